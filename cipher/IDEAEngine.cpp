@@ -1,0 +1,130 @@
+#include "IDEAEngine.h"
+
+#include "IDEACipher.h"
+#include "IDEAKey.h"
+#include "XNoIDEAKey.h"
+#include "XPlaintextTooLong.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t MaxPlaintextLength = 0xFFFFFFF8u; // 2^32 - 8
+
+std::uint16_t ReadWord(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
+
+void WriteWord(std::uint8_t* p, std::uint16_t w) {
+    p[0] = static_cast<std::uint8_t>(w >> 8);
+    p[1] = static_cast<std::uint8_t>(w);
+}
+
+void CipherBlocks(const std::uint8_t* in, std::uint8_t* out, std::uint32_t blocks,
+                  const std::uint16_t* subkeys) {
+    for (std::uint32_t b = 0; b < blocks; ++b)
+        IDEAEngine::CipherBlock(in + 8 * std::size_t{b}, out + 8 * std::size_t{b}, subkeys);
+}
+
+} // namespace
+
+IDEAEngine::IDEAEngine(IDEAKey* key) : Key(nullptr) {
+    SetKey(key);
+}
+
+void IDEAEngine::SetKey(IDEAKey* key) {
+    Key = key;
+}
+
+void IDEAEngine::Mul(std::uint16_t& a, std::uint16_t b) {
+    // Without a branch on the values: the product is 0 exactly when a or b
+    // stands for 65536, and then the result is 1 - a - b (65536 * x = -x).
+    const std::uint32_t p = std::uint32_t{a} * b;
+    const std::uint32_t lo = p & 0xFFFF;
+    const std::uint32_t hi = p >> 16;
+    const std::uint32_t product = lo - hi + (lo < hi);
+    const std::uint32_t withZero = 1u - a - b;
+    const std::uint32_t isZero = 0u - std::uint32_t{p == 0};
+    a = static_cast<std::uint16_t>((product & ~isZero) | (withZero & isZero));
+}
+
+void IDEAEngine::CipherBlock(const std::uint8_t* in, std::uint8_t* out,
+                             const std::uint16_t* subkeys) {
+    const std::uint16_t* k = subkeys;
+    std::uint16_t x1 = ReadWord(in);
+    std::uint16_t x2 = ReadWord(in + 2);
+    std::uint16_t x3 = ReadWord(in + 4);
+    std::uint16_t x4 = ReadWord(in + 6);
+
+    for (int round = 0; round < 8; ++round, k += 6) {
+        Mul(x1, k[0]);
+        x2 = static_cast<std::uint16_t>(x2 + k[1]);
+        x3 = static_cast<std::uint16_t>(x3 + k[2]);
+        Mul(x4, k[3]);
+
+        const std::uint16_t s3 = x3;
+        x3 ^= x1;
+        Mul(x3, k[4]);
+
+        const std::uint16_t s2 = x2;
+        x2 ^= x4;
+        x2 = static_cast<std::uint16_t>(x2 + x3);
+        Mul(x2, k[5]);
+
+        x3 = static_cast<std::uint16_t>(x3 + x2);
+
+        x1 ^= x2;
+        x4 ^= x3;
+
+        // The inner words leave the round exchanged.
+        x2 ^= s3;
+        x3 ^= s2;
+    }
+
+    Mul(x1, k[0]);
+    x3 = static_cast<std::uint16_t>(x3 + k[1]);
+    x2 = static_cast<std::uint16_t>(x2 + k[2]);
+    Mul(x4, k[3]);
+
+    // x3 before x2 undoes the exchange of the last round.
+    WriteWord(out, x1);
+    WriteWord(out + 2, x3);
+    WriteWord(out + 4, x2);
+    WriteWord(out + 6, x4);
+}
+
+void IDEAEngine::Encrypt(const char* plaintext, IDEACipher& cipher, std::uint32_t len) {
+    if (Key == nullptr)
+        throw XNoIDEAKey();
+    if (len > MaxPlaintextLength)
+        throw XPlaintextTooLong();
+
+    const auto* in = reinterpret_cast<const std::uint8_t*>(plaintext);
+    const std::uint32_t rem = len & 7u;
+    const std::uint32_t whole = len - rem;
+    cipher.Allocate(rem == 0 ? len : whole + 8);
+
+    const std::uint16_t* subkeys = Key->EncryptSubkeys();
+    CipherBlocks(in, cipher.Buf, whole / 8, subkeys);
+    if (rem != 0) {
+        std::uint8_t last[8] = {};
+        std::memcpy(last, in + whole, rem);
+        CipherBlock(last, last, subkeys);
+        std::memcpy(cipher.Buf + whole, last, 8);
+    }
+}
+
+void IDEAEngine::Decrypt(const IDEACipher& cipher, char*& plaintext) {
+    if (Key == nullptr)
+        throw XNoIDEAKey();
+
+    auto* out = new char[cipher.Len];
+    const std::uint32_t rem = cipher.Len & 7u;
+    const std::uint32_t whole = cipher.Len - rem;
+    CipherBlocks(cipher.Buf, reinterpret_cast<std::uint8_t*>(out), whole / 8,
+                 Key->DecryptSubkeys());
+    // Encrypt only makes whole blocks. A partial block at the end cannot be
+    // deciphered; its bytes come out as zeros, which also ends the text there.
+    std::memset(out + whole, 0, rem);
+    plaintext = out;
+}

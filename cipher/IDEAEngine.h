@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+class IDEACipher;
+class IDEAKey;
+
+// IDEA in ECB mode under one bound key, which the engine only reads.
+class IDEAEngine {
+public:
+    IDEAKey* Key; // not owned; may be null
+
+    explicit IDEAEngine(IDEAKey* key);
+    void SetKey(IDEAKey* key);
+
+    // Enciphers len bytes into cipher, the last block filled up with zeros.
+    // Throws XNoIDEAKey without a key and XPlaintextTooLong when the filled-up
+    // length would not fit 32 bits; cipher is then unchanged.
+    void Encrypt(const char* plaintext, IDEACipher& cipher, std::uint32_t len);
+    // Deciphers cipher into a new array of cipher.Len bytes, which belongs to
+    // the caller (release with delete[]). Throws XNoIDEAKey without a key;
+    // plaintext is then unchanged.
+    void Decrypt(const IDEACipher& cipher, char*& plaintext);
+
+    // One 8-byte block through the eight rounds and the output transform.
+    // Enciphers with EncryptSubkeys, deciphers with DecryptSubkeys. in and out
+    // may be the same bytes; neither needs alignment.
+    static void CipherBlock(const std::uint8_t* in, std::uint8_t* out,
+                            const std::uint16_t* subkeys);
+    // a = a * b modulo 65537, the word 0 standing for 65536.
+    static void Mul(std::uint16_t& a, std::uint16_t b);
+};

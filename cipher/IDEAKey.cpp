@@ -1,0 +1,154 @@
+#include "IDEAKey.h"
+
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+// A store of zeros that the compiler may not drop as dead, even when the
+// storage is given up right afterwards.
+void Wipe(void* p, std::size_t n) {
+    volatile auto* bytes = static_cast<volatile unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = 0;
+}
+
+std::uint16_t Negate(std::uint16_t x) {
+    return static_cast<std::uint16_t>(0u - x);
+}
+
+} // namespace
+
+std::uint32_t IDEAKey::SystemClock() {
+    // Only differences modulo 4 are used, so cutting to 32 bits loses nothing.
+    return static_cast<std::uint32_t>(std::time(nullptr));
+}
+
+IDEAKey::ClockFunction IDEAKey::Clock = IDEAKey::SystemClock;
+
+IDEAKey::IDEAKey() : UserKey{}, PrevTime(0), CurTime(0), BytePos(0), BitShift(0) {
+    ExpandKey();
+}
+
+IDEAKey::~IDEAKey() {
+    Wipe(DecryptKey, sizeof DecryptKey);
+    Wipe(EncryptKey, sizeof EncryptKey);
+    Wipe(UserKey, sizeof UserKey);
+}
+
+void IDEAKey::ExpandKey() {
+    for (int k = 0; k < 8; ++k)
+        EncryptKey[k] = static_cast<std::uint16_t>(UserKey[2 * k] << 8 | UserKey[2 * k + 1]);
+
+    // Each group of eight subkeys is the previous group's 128 bits rotated
+    // left by 25: word m of the new group takes the low 7 bits of word m+1
+    // and the high 9 bits of word m+2 of the old one. The window points at the
+    // old group; position i + 7 is the new word built from old words i and i+1.
+    std::uint16_t* window = EncryptKey;
+    unsigned i = 1;
+    for (int n = 8; n < 52; ++n) {
+        window[i + 7] = static_cast<std::uint16_t>(window[i & 7] << 9 | window[(i + 1) & 7] >> 7);
+        if (i == 8) {
+            window += 8;
+            i = 1;
+        } else {
+            ++i;
+        }
+    }
+
+    // Decryption runs the rounds backwards with inverted subkeys. One pass
+    // reads EncryptKey forwards and fills DecryptKey from its end.
+    const std::uint16_t* e = EncryptKey;
+    std::uint16_t* d = DecryptKey + 52;
+    std::uint16_t t1 = MulInverse(*e++);
+    std::uint16_t t2 = Negate(*e++);
+    std::uint16_t t3 = Negate(*e++);
+    *--d = MulInverse(*e++);
+    *--d = t3;
+    *--d = t2;
+    *--d = t1;
+
+    for (int round = 1; round < 8; ++round) {
+        t1 = *e++;
+        *--d = *e++;
+        *--d = t1;
+
+        // The two additive subkeys change places: the round swaps the inner words.
+        t1 = MulInverse(*e++);
+        t2 = Negate(*e++);
+        t3 = Negate(*e++);
+        *--d = MulInverse(*e++);
+        *--d = t2;
+        *--d = t3;
+        *--d = t1;
+    }
+
+    t1 = *e++;
+    *--d = *e++;
+    *--d = t1;
+
+    t1 = MulInverse(*e++);
+    t2 = Negate(*e++);
+    t3 = Negate(*e++);
+    *--d = MulInverse(*e++);
+    *--d = t3;
+    *--d = t2;
+    *--d = t1;
+}
+
+std::uint16_t IDEAKey::MulInverse(std::uint16_t x) {
+    // The extended Euclidean algorithm on 65537 and x, in 16-bit words.
+    // 65537 is prime, so a remainder reaches 1 before it could reach 0.
+    if (x <= 1)
+        return x;
+
+    std::uint16_t t1 = static_cast<std::uint16_t>(0x10001u / x);
+    std::uint16_t y = static_cast<std::uint16_t>(0x10001u % x);
+    if (y == 1)
+        return static_cast<std::uint16_t>(1u - t1);
+
+    std::uint16_t t0 = 1;
+    for (;;) {
+        std::uint16_t q = static_cast<std::uint16_t>(x / y);
+        x = static_cast<std::uint16_t>(x % y);
+        t0 = static_cast<std::uint16_t>(t0 + q * t1);
+        if (x == 1)
+            return t0;
+        q = static_cast<std::uint16_t>(y / x);
+        y = static_cast<std::uint16_t>(y % x);
+        t1 = static_cast<std::uint16_t>(t1 + q * t0);
+        if (y == 1)
+            break;
+    }
+    return static_cast<std::uint16_t>(1u - t1);
+}
+
+void IDEAKey::BeginGeneration() {
+    CurTime = Clock();
+    std::memset(UserKey, 0, sizeof UserKey);
+    BytePos = 0;
+    BitShift = 0;
+}
+
+bool IDEAKey::AddKeystroke() {
+    // A full key takes no more pairs; a call past the 64th would write
+    // beyond UserKey into the subkey tables.
+    if (BytePos >= 16)
+        return false;
+    PrevTime = CurTime;
+    CurTime = Clock();
+    // Unsigned subtraction: a clock set back by one second gives the pair 3.
+    const unsigned pair = (CurTime - PrevTime) & 3u;
+    UserKey[BytePos] = static_cast<std::uint8_t>(UserKey[BytePos] | pair << BitShift);
+    if (BitShift == 6) {
+        ++BytePos;
+        BitShift = 0;
+    } else {
+        BitShift += 2;
+    }
+    return BytePos < 16;
+}
+
+void IDEAKey::EndGeneration() {
+    ExpandKey();
+}

@@ -1,0 +1,56 @@
+#include "cipher/IDEACipher.h"
+#include "cipher/IDEAEngine.h"
+#include "cipher/IDEAKey.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+// Array allocation in this test program can be told to fail once.
+namespace {
+bool failNextArrayNew = false;
+}
+
+void* operator new[](std::size_t n) {
+    if (failNextArrayNew) {
+        failNextArrayNew = false;
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(n == 0 ? 1 : n))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+TEST(AllocationFailure, EncryptLeavesTheContainerEmptyNotDangling) {
+    IDEAKey key;
+    IDEAEngine engine(&key);
+    IDEACipher cipher;
+    engine.Encrypt("abcdefgh", cipher, 8);
+
+    failNextArrayNew = true;
+    EXPECT_THROW(engine.Encrypt("abc", cipher, 3), std::bad_alloc);
+    EXPECT_EQ(cipher.Len, 0u);
+    EXPECT_EQ(cipher.Buf, nullptr);
+    EXPECT_EQ(cipher[0], 0);
+    // The destructor now has nothing to release twice.
+}
+
+TEST(AllocationFailure, DecryptLeavesTheCallersPointerAlone) {
+    IDEAKey key;
+    IDEAEngine engine(&key);
+    IDEACipher cipher;
+    engine.Encrypt("abcdefgh", cipher, 8);
+
+    char sentinel = 0;
+    char* plain = &sentinel;
+    failNextArrayNew = true;
+    EXPECT_THROW(engine.Decrypt(cipher, plain), std::bad_alloc);
+    EXPECT_EQ(plain, &sentinel);
+}

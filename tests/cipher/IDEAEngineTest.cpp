@@ -1,0 +1,133 @@
+#include "cipher/IDEAEngine.h"
+#include "cipher/IDEAKey.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+std::uint16_t MulOf(std::uint16_t a, std::uint16_t b) {
+    IDEAEngine::Mul(a, b);
+    return a;
+}
+
+// Multiplication modulo 65537 the long way, 0 read and written as 65536.
+std::uint16_t Reference(std::uint16_t a, std::uint16_t b) {
+    const std::uint64_t A = a == 0 ? 65536 : a;
+    const std::uint64_t B = b == 0 ? 65536 : b;
+    return static_cast<std::uint16_t>(A * B % 65537); // 65536 wraps to 0
+}
+
+void RandomKey(IDEAKey& key, std::mt19937& rng) {
+    for (auto& b : key.UserKey)
+        b = static_cast<std::uint8_t>(rng());
+    key.ExpandKey();
+}
+
+void ExpectRoundTrip(const IDEAKey& key, const std::uint8_t* plain) {
+    std::uint8_t cipher[8], back[8];
+    IDEAEngine::CipherBlock(plain, cipher, key.EncryptSubkeys());
+    IDEAEngine::CipherBlock(cipher, back, key.DecryptSubkeys());
+    EXPECT_EQ(0, std::memcmp(back, plain, 8));
+}
+
+} // namespace
+
+TEST(IDEAEngineMul, EdgeCases) {
+    struct Case {
+        std::uint16_t a, b, product;
+    };
+    const Case cases[] = {
+        {0, 0, 1},     {0, 1, 0},     {1, 0, 0},         {1, 1, 1},         {0, 2, 65535},
+        {2, 0, 65535}, {0, 65535, 2}, {65535, 0, 2},     {65535, 65535, 4}, {65535, 1, 65535},
+        {256, 256, 0}, // 2^16 stands for 0
+        {32768, 2, 0}, {32769, 2, 1}, {65535, 2, 65533}, {21846, 3, 1},     {32768, 32768, 49153},
+        {43691, 3, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MulOf(c.a, c.b), c.product) << c.a << " * " << c.b;
+        EXPECT_EQ(MulOf(c.b, c.a), c.product) << c.b << " * " << c.a;
+    }
+}
+
+TEST(IDEAEngineMul, AgreesWithArithmeticModulo65537) {
+    for (std::uint32_t x = 0; x <= 0xFFFF; ++x) {
+        const auto w = static_cast<std::uint16_t>(x);
+        ASSERT_EQ(MulOf(w, 1), w);
+        ASSERT_EQ(MulOf(w, 0), Reference(w, 0)) << x;
+        ASSERT_EQ(MulOf(0, w), Reference(0, w)) << x;
+    }
+    std::mt19937 rng(1);
+    for (int i = 0; i < 2'000'000; ++i) {
+        const auto a = static_cast<std::uint16_t>(rng());
+        const auto b = static_cast<std::uint16_t>(rng());
+        ASSERT_EQ(MulOf(a, b), Reference(a, b)) << a << " * " << b;
+    }
+}
+
+TEST(IDEAEngineCipherBlock, InPlaceEqualsSeparate) {
+    std::mt19937 rng(2);
+    IDEAKey key;
+    RandomKey(key, rng);
+    std::uint8_t block[8], separate[8];
+    for (auto& b : block)
+        b = static_cast<std::uint8_t>(rng());
+    IDEAEngine::CipherBlock(block, separate, key.EncryptSubkeys());
+    IDEAEngine::CipherBlock(block, block, key.EncryptSubkeys());
+    EXPECT_EQ(0, std::memcmp(block, separate, 8));
+}
+
+TEST(IDEAEngineCipherBlock, UnalignedBuffers) {
+    std::mt19937 rng(3);
+    IDEAKey key;
+    RandomKey(key, rng);
+    std::uint8_t plain[8], aligned[8];
+    for (auto& b : plain)
+        b = static_cast<std::uint8_t>(rng());
+    IDEAEngine::CipherBlock(plain, aligned, key.EncryptSubkeys());
+    alignas(16) std::uint8_t in[16], out[16];
+    for (int offset = 1; offset < 8; ++offset) {
+        std::memcpy(in + offset, plain, 8);
+        IDEAEngine::CipherBlock(in + offset, out + (8 - offset), key.EncryptSubkeys());
+        EXPECT_EQ(0, std::memcmp(out + (8 - offset), aligned, 8)) << offset;
+    }
+}
+
+TEST(IDEAEngineCipherBlock, RoundTripsOnRandomKeysAndBlocks) {
+    std::mt19937 rng(4);
+    IDEAKey key;
+    for (int k = 0; k < 200; ++k) {
+        RandomKey(key, rng);
+        for (int n = 0; n < 50; ++n) {
+            std::uint8_t plain[8];
+            for (auto& b : plain)
+                b = static_cast<std::uint8_t>(rng());
+            ExpectRoundTrip(key, plain);
+        }
+    }
+}
+
+TEST(IDEAEngineCipherBlock, RoundTripsOnKeysAndBlocksOfExtremeWords) {
+    // Words 0, 1 and 65535 make subkeys and products that meet 65536 and 1.
+    const std::uint16_t words[] = {0, 1, 65535};
+    std::mt19937 rng(5);
+    IDEAKey key;
+    for (int k = 0; k < 100; ++k) {
+        for (int w = 0; w < 8; ++w) {
+            const std::uint16_t word = words[rng() % (k < 50 ? 2 : 3)];
+            key.UserKey[2 * w] = static_cast<std::uint8_t>(word >> 8);
+            key.UserKey[2 * w + 1] = static_cast<std::uint8_t>(word);
+        }
+        key.ExpandKey();
+        for (int n = 0; n < 81; ++n) {
+            std::uint8_t plain[8];
+            for (int w = 0, digits = n; w < 4; ++w, digits /= 3) {
+                plain[2 * w] = static_cast<std::uint8_t>(words[digits % 3] >> 8);
+                plain[2 * w + 1] = static_cast<std::uint8_t>(words[digits % 3]);
+            }
+            ExpectRoundTrip(key, plain);
+        }
+    }
+}

@@ -1,0 +1,174 @@
+#include "cipher/IDEAKey.h"
+#include "cipher/IDEAEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Vector {
+    std::uint8_t key[16];
+    std::uint8_t plain[8];
+    std::uint8_t cipher[8];
+};
+
+void ParseHex(const std::string& hex, std::uint8_t* out, std::size_t n) {
+    ASSERT_EQ(hex.size(), 2 * n) << hex;
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
+}
+
+std::vector<Vector> PublishedVectors() {
+    std::ifstream file(KOLVANE_VECTORS);
+    std::vector<Vector> vectors;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string key, plain, cipher;
+        fields >> key >> plain >> cipher;
+        Vector v;
+        ParseHex(key, v.key, 16);
+        ParseHex(plain, v.plain, 8);
+        ParseHex(cipher, v.cipher, 8);
+        vectors.push_back(v);
+    }
+    return vectors;
+}
+
+void SetUserKey(IDEAKey& key, const std::uint8_t* bytes) {
+    std::memcpy(key.UserKey, bytes, 16);
+    key.ExpandKey();
+}
+
+std::uint16_t MulOf(std::uint16_t a, std::uint16_t b) {
+    IDEAEngine::Mul(a, b);
+    return a;
+}
+
+} // namespace
+
+TEST(IDEAKey, PublishedVectorsEncipherAndDecipher) {
+    const auto vectors = PublishedVectors();
+    ASSERT_EQ(vectors.size(), 6u);
+    for (const auto& v : vectors) {
+        IDEAKey key;
+        SetUserKey(key, v.key);
+        std::uint8_t block[8];
+        IDEAEngine::CipherBlock(v.plain, block, key.EncryptSubkeys());
+        EXPECT_EQ(0, std::memcmp(block, v.cipher, 8));
+        IDEAEngine::CipherBlock(v.cipher, block, key.DecryptSubkeys());
+        EXPECT_EQ(0, std::memcmp(block, v.plain, 8));
+    }
+}
+
+TEST(IDEAKey, ScheduleOfTheCountingKey) {
+    // The key 0001 0002 ... 0008 of the original publication, whose subkeys
+    // are printed there: the second group is the key rotated left by 25 bits.
+    IDEAKey key;
+    const std::uint8_t bytes[16] = {0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8};
+    SetUserKey(key, bytes);
+    const std::uint16_t second[8] = {0x0400, 0x0600, 0x0800, 0x0a00,
+                                     0x0c00, 0x0e00, 0x1000, 0x0200};
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(key.EncryptKey[k], k + 1);
+        EXPECT_EQ(key.EncryptKey[8 + k], second[k]) << k;
+    }
+    const std::uint16_t last[4] = {0x0080, 0x00c0, 0x0100, 0x0140};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(key.EncryptKey[48 + k], last[k]) << k;
+}
+
+TEST(IDEAKey, DecryptionTableInvertsAndReversesTheRounds) {
+    IDEAKey key;
+    std::mt19937 rng(7);
+    for (auto& b : key.UserKey)
+        b = static_cast<std::uint8_t>(rng());
+    key.ExpandKey();
+    const auto* e = key.EncryptKey;
+    const auto* d = key.DecryptKey;
+    auto neg = [](std::uint16_t x) { return static_cast<std::uint16_t>(0u - x); };
+    auto inv = IDEAKey::MulInverse;
+    for (int r = 0; r <= 8; ++r) {
+        // Group r of DecryptKey undoes group 8 - r of EncryptKey; the additive
+        // pair is swapped in the middle groups only.
+        const int g = 6 * (8 - r);
+        const bool middle = r != 0 && r != 8;
+        EXPECT_EQ(d[6 * r], inv(e[g])) << r;
+        EXPECT_EQ(d[6 * r + 1], neg(e[g + (middle ? 2 : 1)])) << r;
+        EXPECT_EQ(d[6 * r + 2], neg(e[g + (middle ? 1 : 2)])) << r;
+        EXPECT_EQ(d[6 * r + 3], inv(e[g + 3])) << r;
+        if (r < 8) {
+            EXPECT_EQ(d[6 * r + 4], e[g - 2]) << r;
+            EXPECT_EQ(d[6 * r + 5], e[g - 1]) << r;
+        }
+    }
+}
+
+TEST(IDEAKey, NewKeyIsAllZeroWithZeroSubkeysAndStillEnciphers) {
+    IDEAKey key;
+    EXPECT_TRUE(
+        std::all_of(std::begin(key.UserKey), std::end(key.UserKey), [](auto b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(std::begin(key.EncryptKey), std::end(key.EncryptKey),
+                            [](auto w) { return w == 0; }));
+    EXPECT_TRUE(std::all_of(std::begin(key.DecryptKey), std::end(key.DecryptKey),
+                            [](auto w) { return w == 0; }));
+    const std::uint8_t plain[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::uint8_t block[8];
+    IDEAEngine::CipherBlock(plain, block, key.EncryptSubkeys());
+    EXPECT_NE(0, std::memcmp(block, plain, 8));
+    IDEAEngine::CipherBlock(block, block, key.DecryptSubkeys());
+    EXPECT_EQ(0, std::memcmp(block, plain, 8));
+}
+
+TEST(IDEAKey, ExpandKeyDependsOnlyOnTheUserKey) {
+    IDEAKey key;
+    std::mt19937 rng(11);
+    for (auto& b : key.UserKey)
+        b = static_cast<std::uint8_t>(rng());
+    key.ExpandKey();
+    std::uint16_t enc[52], dec[52];
+    std::memcpy(enc, key.EncryptKey, sizeof enc);
+    std::memcpy(dec, key.DecryptKey, sizeof dec);
+    key.ExpandKey();
+    EXPECT_EQ(0, std::memcmp(enc, key.EncryptKey, sizeof enc));
+    EXPECT_EQ(0, std::memcmp(dec, key.DecryptKey, sizeof dec));
+}
+
+TEST(IDEAKey, MulInverseKnownValues) {
+    EXPECT_EQ(IDEAKey::MulInverse(0), 0);
+    EXPECT_EQ(IDEAKey::MulInverse(1), 1);
+    EXPECT_EQ(IDEAKey::MulInverse(2), 32769);
+    EXPECT_EQ(IDEAKey::MulInverse(3), 21846); // 3 * 21846 = 65537 + 1
+    EXPECT_EQ(IDEAKey::MulInverse(65535), 32768);
+}
+
+TEST(IDEAKey, MulInverseOfEveryWord) {
+    for (std::uint32_t x = 0; x <= 0xFFFF; ++x) {
+        const auto w = static_cast<std::uint16_t>(x);
+        ASSERT_EQ(MulOf(w, IDEAKey::MulInverse(w)), 1) << x;
+    }
+}
+
+TEST(IDEAKey, DestructorWipesKeyMaterialInPlace) {
+    alignas(IDEAKey) unsigned char storage[sizeof(IDEAKey)];
+    auto* key = new (storage) IDEAKey;
+    std::memset(key->UserKey, 0xA5, sizeof key->UserKey);
+    key->ExpandKey();
+    ASSERT_NE(key->EncryptKey[0], 0);
+    ASSERT_NE(key->DecryptKey[0], 0);
+    const std::size_t begin = offsetof(IDEAKey, UserKey);
+    const std::size_t end = offsetof(IDEAKey, DecryptKey) + sizeof key->DecryptKey;
+    key->~IDEAKey();
+    for (std::size_t i = begin; i < end; ++i)
+        ASSERT_EQ(storage[i], 0) << "byte " << i;
+}
