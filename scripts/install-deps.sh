@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build
-    g++ cmake make pkg-config
+    g++ cmake make pkg-config clang-format git
     # cipher tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev valgrind
     # the desktop program
