@@ -1,6 +1,6 @@
+#include "ui/GenKey.h"
 #include "Helpers.h"
 #include "cipher/IDEAKey.h"
-#include "ui/GenKey.h"
 
 #include <QTest>
 

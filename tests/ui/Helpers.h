@@ -61,7 +61,8 @@ struct FakeClock {
         for (std::size_t n = 0; n < gaps.size(); ++n) {
             Readings.push_back(Readings.back() + gaps[n]);
             if (n < 64)
-                key[n / 4] = static_cast<std::uint8_t>(key[n / 4] + (gaps[n] % 4) * (1u << (2 * (n % 4))));
+                key[n / 4] =
+                    static_cast<std::uint8_t>(key[n / 4] + (gaps[n] % 4) * (1u << (2 * (n % 4))));
         }
         IDEAKey::Clock = Read;
         return key;

@@ -75,7 +75,9 @@ void MainWindowTest::typedTextIsEncipheredAndDecipheredAgain() {
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     // 5 + 2 + 1 + 8 bytes: two blocks.
     QCOMPARE(form->Memo2->toPlainText().size(), 5 * 16);
-    QCOMPARE(form->Memo2->toPlainText(), ExpectedHex("Gr\xFC\xDF" "e\r\n\taus K\xF6ln", zero));
+    QCOMPARE(form->Memo2->toPlainText(), ExpectedHex("Gr\xFC\xDF"
+                                                     "e\r\n\taus K\xF6ln",
+                                                     zero));
     QCOMPARE(form->Memo3->toPlainText(), form->Memo1->toPlainText());
     QVERIFY(QApplication::overrideCursor() == nullptr);
 }
@@ -100,7 +102,8 @@ void MainWindowTest::memo1HoldsOnlyTheCodePage() {
     TypeText(form->Memo1, QStringLiteral("a\u0151b\u20AC"));
     QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("a?b\u20AC"));
 
-    QGuiApplication::clipboard()->setText(QString::fromUtf16(u"x\u4E00\u0000y\U0001F600\n\u00FC", 8));
+    QGuiApplication::clipboard()->setText(
+        QString::fromUtf16(u"x\u4E00\u0000y\U0001F600\n\u00FC", 8));
     form->Memo1->paste();
     QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("a?b\u20ACx?y?\n\u00FC"));
 
@@ -170,8 +173,8 @@ void MainWindowTest::tabOrder() {
     QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("\t"));
 
     form->Button1->setFocus();
-    for (QWidget* next : std::initializer_list<QWidget*>{form->Button2, form->Memo2, form->Memo3,
-                                                         form->Memo1}) {
+    for (QWidget* next :
+         std::initializer_list<QWidget*>{form->Button2, form->Memo2, form->Memo3, form->Memo1}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
@@ -227,7 +230,8 @@ void MainWindowTest::layoutFollowsTheWindowSize() {
     QCOMPARE(form->Button1->geometry(), QRect(8, 4, 89, 25));
     QCOMPARE(form->Button2->geometry(), QRect(104, 4, 121, 25));
     QCOMPARE(form->Label1->x(), 256);
-    QVERIFY(form->Label1->width() >= form->Label1->fontMetrics().horizontalAdvance(form->Label1->text()));
+    QVERIFY(form->Label1->width() >=
+            form->Label1->fontMetrics().horizontalAdvance(form->Label1->text()));
 
     form->resize(800, 600);
     QTRY_COMPARE(form->GroupBox1->geometry(), QRect(0, 0, 800, 137));
