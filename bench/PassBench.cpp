@@ -19,7 +19,8 @@ namespace {
 // German-looking text: words of letters, umlauts among them, and a line
 // break every 70 or so characters.
 QString SampleText(std::size_t n) {
-    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz\u00E4\u00F6\u00FC\u00DF");
+    static const QString letters =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyz\u00E4\u00F6\u00FC\u00DF");
     std::mt19937 rng(3);
     QString text;
     text.reserve(static_cast<qsizetype>(n));
@@ -105,7 +106,12 @@ void BM_DecipheredText(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PassWithDisplay)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PassWithDisplay)
+    ->Arg(64 << 10)
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Encrypt)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CipherHexText)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecipheredText)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
