@@ -5,6 +5,7 @@
 #include "cipher/IDEAEngine.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -48,8 +49,17 @@ QString CipherHexText(const IDEACipher& cipher) {
     const std::uint32_t n = cipher.Length();
     QString text(static_cast<qsizetype>(n) * 5, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (std::uint32_t i = 0; i < n; ++i, out += 5)
-        std::memcpy(out, Groups[cipher[i]].data(), sizeof(HexGroup));
+    // Stores of char16_t, not memcpy: a byte-wise store may alias the
+    // cipher's own fields, and the compiler would read them again for every
+    // byte.
+    for (std::uint32_t i = 0; i < n; ++i, out += 5) {
+        const HexGroup& group = Groups[cipher[i]];
+        out[0] = group[0];
+        out[1] = group[1];
+        out[2] = group[2];
+        out[3] = group[3];
+        out[4] = group[4];
+    }
     return text;
 }
 
