@@ -11,7 +11,8 @@
 #include <string>
 
 int main() {
-    const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    const std::string text{std::istreambuf_iterator<char>(std::cin),
+                           std::istreambuf_iterator<char>()};
     const IDEAKey key;
     for (std::size_t i = 0; i < text.size(); i += 8) {
         std::uint8_t block[8] = {};
