@@ -24,8 +24,9 @@ test: build
 
 bench: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DKOLVANE_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target kolvane_bench
+	cmake --build $(BUILD) -j $(JOBS) --target kolvane_bench kolvane_pass_bench
 	$(BUILD)/bench/kolvane_bench
+	$(BUILD)/bench/kolvane_pass_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

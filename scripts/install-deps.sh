@@ -11,7 +11,7 @@ packages=(
     # the desktop program
     qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation fonts-dejavu-core
     # the real-window test
-    xvfb xauth openbox xdotool xclip imagemagick
+    xvfb xauth openbox x11-utils xdotool xclip imagemagick
 )
 
 missing=()

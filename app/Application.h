@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/EventDispatch.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <memory>
+
+// The name the program goes by: task bar, error boxes, main window.
+inline const QString ApplicationTitle = QStringLiteral("Tambrel - Kolvane");
+
+// The application object. Whatever an event handler lets escape is shown in
+// an error box, and the event loop goes on.
+class TApplication : public QApplication {
+public:
+    // Loads the icon MAINICON for the program and its windows.
+    TApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Sets the title, creates the main window into mainForm, runs the event loop
+// until the window is closed and destroys the window. A failure on the way is
+// shown in one error box; the exit code is 0 either way.
+template <class Form> int RunApplication(TApplication& application, Form*& mainForm) noexcept {
+    std::unique_ptr<Form> window;
+    try {
+        // The name, not the display name: Qt would append a display name to
+        // every window title.
+        application.setApplicationName(ApplicationTitle);
+        window = std::make_unique<Form>();
+        mainForm = window.get();
+        mainForm->show();
+        application.exec();
+    } catch (...) {
+        ShowException();
+    }
+    mainForm = nullptr;
+    return 0;
+}

@@ -1,0 +1,111 @@
+#include "app/Application.h"
+
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+// Closes every error box as it comes up and keeps what it said.
+struct ErrorBoxes {
+    QStringList Titles, Texts;
+    QTimer Timer;
+
+    ErrorBoxes() {
+        Timer.setInterval(5);
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                Titles << box->windowTitle();
+                Texts << box->text();
+                box->accept();
+            }
+        });
+        Timer.start();
+    }
+};
+
+// An object whose event handler fails with what the test gives it.
+struct Failing : QObject {
+    std::function<void()> Fail;
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User)
+            Fail();
+        return QObject::event(e);
+    }
+};
+
+struct FailingForm : QWidget {
+    FailingForm() {
+        throw std::runtime_error("Fenster nicht gebaut: \xDC"
+                                 "bung");
+    }
+};
+
+struct ClosingForm : QWidget {
+    static inline ClosingForm* Seen = nullptr;
+    ClosingForm() {
+        QTimer::singleShot(0, this, [this] {
+            Seen = this;
+            close();
+        });
+    }
+};
+
+} // namespace
+
+class ApplicationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aFailingHandlerIsShownAndTheLoopGoesOn();
+    void aFailedStartShowsOneBoxAndEndsWithZero();
+    void closingTheMainWindowEndsWithZero();
+};
+
+void ApplicationTest::aFailingHandlerIsShownAndTheLoopGoesOn() {
+    qApp->setApplicationName(ApplicationTitle);
+    ErrorBoxes boxes;
+    Failing failing;
+    failing.Fail = [] {
+        throw std::runtime_error("Schl\xFC"
+                                 "ssel kaputt");
+    };
+    QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+    QTRY_COMPARE(boxes.Texts.size(), 1);
+    failing.Fail = [] { throw 42; };
+    QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+    QTRY_COMPARE(boxes.Texts.size(), 2);
+
+    QCOMPARE(boxes.Titles, QStringList({ApplicationTitle, ApplicationTitle}));
+    QCOMPARE(boxes.Texts, QStringList({QStringLiteral("Schl\u00FCssel kaputt"),
+                                       QStringLiteral("Unbekannter Fehler.")}));
+}
+
+void ApplicationTest::aFailedStartShowsOneBoxAndEndsWithZero() {
+    ErrorBoxes boxes;
+    FailingForm* form = nullptr;
+    QCOMPARE(RunApplication(*static_cast<TApplication*>(qApp), form), 0);
+    QVERIFY(form == nullptr);
+    QCOMPARE(boxes.Texts, QStringList({QStringLiteral("Fenster nicht gebaut: \u00DCbung")}));
+    QCOMPARE(boxes.Titles, QStringList({QStringLiteral("Tambrel - Kolvane")}));
+}
+
+void ApplicationTest::closingTheMainWindowEndsWithZero() {
+    ErrorBoxes boxes;
+    ClosingForm* form = nullptr;
+    QCOMPARE(RunApplication(*static_cast<TApplication*>(qApp), form), 0);
+    QVERIFY(ClosingForm::Seen != nullptr);
+    QVERIFY(form == nullptr);
+    QVERIFY(boxes.Texts.isEmpty());
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("Tambrel - Kolvane"));
+}
+
+int main(int argc, char* argv[]) {
+    TApplication app(argc, argv);
+    ApplicationTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ApplicationTest.moc"

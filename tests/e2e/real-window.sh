@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Runs kolvane under Xvfb and openbox and uses it the way a person would:
+# typing, Alt accelerators, mouse clicks, the 64 key presses of the key
+# dialog and closing windows through the window manager. Results are read
+# back through the clipboard, titles from the window system.
+# Usage: real-window.sh KOLVANE EXPECTED_HEX ARTIFACT_DIR
+set -euo pipefail
+
+kolvane=$1
+expected_hex=$2
+artifacts=$3
+mkdir -p "$artifacts"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    import -window root "$artifacts/failure.png" 2>/dev/null || true
+    exit 1
+}
+
+# Polls a command until it succeeds, for at most $1 seconds.
+wait_for() {
+    local limit=$1
+    shift
+    local deadline=$((SECONDS + limit))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.05
+    done
+}
+
+# A display number of the server's own choosing, so that parallel runs and
+# a developer's X server never clash.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+export XDG_RUNTIME_DIR="$work/run" HOME="$work"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    fail "openbox did not start"
+
+"$kolvane" >"$work/kolvane.log" 2>&1 &
+kolvane_pid=$!
+pids+=($kolvane_pid)
+
+main=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tambrel - Kolvane$' | head -n1) ||
+    fail "no main window"
+[ "$(xdotool getwindowname "$main")" = "Tambrel - Kolvane" ] || fail "main window title"
+xprop -id "$main" _NET_WM_NAME | grep -qx '_NET_WM_NAME(UTF8_STRING) = "Tambrel - Kolvane"' ||
+    fail "main window _NET_WM_NAME: $(xprop -id "$main" _NET_WM_NAME)"
+xdotool windowactivate --sync "$main"
+
+# Copies the whole text of the memo behind accelerator $1 and prints it.
+copy_memo() {
+    printf '' | xclip -selection clipboard >/dev/null 2>&1
+    xdotool key --delay 20 "alt+$1" ctrl+a ctrl+c
+    wait_for 5 sh -c '[ -n "$(xclip -o -selection clipboard 2>/dev/null)" ]' || true
+    xclip -o -selection clipboard 2>/dev/null
+}
+
+# Waits until the memo behind accelerator $1 holds exactly $2.
+expect_memo() {
+    local deadline=$((SECONDS + 10)) got
+    while :; do
+        got=$(copy_memo "$1")
+        [ "$got" = "$2" ] && return 0
+        ((SECONDS < deadline)) || fail "memo alt+$1 holds '$got', expected '$2'"
+        sleep 0.1
+    done
+}
+
+# Memo1 has the focus at start. Type a line, then paste one with umlauts and
+# a character that Windows-1252 lacks, which Memo1 shows as '?'. (xdotool
+# types characters beyond ASCII by remapping keys in flight, which drops some
+# of them now and then.)
+xdotool type --delay 15 'Hallo Welt'
+xdotool key Return
+printf 'Grüße aus Köln ő' | xclip -selection clipboard >/dev/null 2>&1
+xdotool key ctrl+v
+text=$'Hallo Welt\nGrüße aus Köln ?'
+zero_hex=$(printf 'Hallo Welt\r\nGr\xfc\xdfe aus K\xf6ln ?' | "$expected_hex")
+expect_memo k "$text"
+
+# "IDEA starten" with the mouse: Panel1 lies at 2,102 in the window, the
+# button at 8,4 in it, 89 x 25.
+xdotool mousemove --window "$main" 54 118 click 1
+expect_memo c "$zero_hex"
+expect_memo e "$text"
+import -window root "$artifacts/main-window.png"
+
+# The key dialog, closed at once through the window manager: no new key.
+xdotool key alt+s
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Schlüsselgenerierung$' | head -n1) ||
+    fail "no key dialog"
+[ "$(xdotool getwindowname "$dialog")" = "Schlüsselgenerierung" ] || fail "dialog title"
+xdotool key --delay 30 a b c
+xdotool key alt+F4
+wait_for 10 sh -c '! xdotool search --onlyvisible --name "^Schlüsselgenerierung\$" >/dev/null' ||
+    fail "the dialog did not close through the window manager"
+xdotool windowactivate --sync "$main"
+xdotool key alt+i
+expect_memo c "$zero_hex"
+
+# The dialog again, all 64 key presses. Tab, Shift, a cursor and a function
+# key do not count; Enter, Escape and Backspace do and close nothing. A pause
+# of over a second makes the key differ from the all-zero key.
+xdotool windowactivate --sync "$main"
+xdotool key alt+s
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Schlüsselgenerierung$' | head -n1) ||
+    fail "no key dialog the second time"
+xdotool key --delay 10 $(printf 'a %.0s' {1..30}) Tab shift Left F2
+sleep 1.2
+xdotool key --delay 10 $(printf 'b %.0s' {1..30}) Return Escape BackSpace
+sleep 0.3
+xdotool search --onlyvisible --name '^Schlüsselgenerierung$' >/dev/null ||
+    fail "the dialog closed before the 64th key press"
+import -window root "$artifacts/key-dialog.png"
+xdotool key c
+wait_for 10 sh -c '! xdotool search --onlyvisible --name "^Schlüsselgenerierung\$" >/dev/null' ||
+    fail "the dialog did not close on the 64th key press"
+
+xdotool windowactivate --sync "$main"
+xdotool key alt+i
+expect_memo e "$text"
+new_hex=$(copy_memo c)
+[ "${#new_hex}" = "${#zero_hex}" ] || fail "hex under the new key has the wrong length"
+[ "$new_hex" != "$zero_hex" ] || fail "the generated key enciphers like the zero key"
+
+# Closing the main window ends the program with exit code 0.
+xdotool windowactivate --sync "$main"
+xdotool key alt+F4
+wait_for 10 sh -c "! kill -0 $kolvane_pid 2>/dev/null" || fail "kolvane did not exit"
+status=0
+wait "$kolvane_pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status"
+echo "real window test passed"

@@ -1,0 +1,162 @@
+#include "ui/GenKey.h"
+#include "Helpers.h"
+#include "cipher/IDEAKey.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <iterator>
+
+// The key generation dialog on its own, on a key of the test's.
+class GenKeyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { FakeClock::Restore(); }
+    void formAsDesigned();
+    void countsDownAndMakesTheKeyFromTheTimings();
+    void whichKeyPressesCount_data();
+    void whichKeyPressesCount();
+    void autoRepeatCountsEveryCharacter();
+    void closingEarlyKeepsTheSubkeys();
+    void aSecondGenerationStartsAfresh();
+};
+
+namespace {
+
+std::array<std::uint16_t, 52> Subkeys(const IDEAKey& key) {
+    std::array<std::uint16_t, 52> subkeys;
+    std::copy(std::begin(key.EncryptKey), std::end(key.EncryptKey), subkeys.begin());
+    return subkeys;
+}
+
+} // namespace
+
+void GenKeyTest::formAsDesigned() {
+    IDEAKey key;
+    TGenKeyForm form(nullptr, &key);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Schl\u00FCsselgenerierung"));
+    QCOMPARE(form.pos(), QPoint(264, 180));
+    QCOMPARE(form.minimumSize(), QSize(321, 63));
+    QCOMPARE(form.maximumSize(), QSize(321, 63));
+    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(form.Label2->text(), QStringLiteral("64"));
+    QCOMPARE(form.Remaining, 64);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // Both labels show all of their text in the fixed client area.
+    for (QLabel* label : {form.Label1, form.Label2}) {
+        QVERIFY(label->geometry().left() >= 0);
+        QVERIFY(label->geometry().right() < 321);
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+    }
+}
+
+void GenKeyTest::countsDownAndMakesTheKeyFromTheTimings() {
+    const auto expected = FakeClock::Prepare(1000, VariedGaps());
+    IDEAKey key;
+    TGenKeyForm form(nullptr, &key);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (int n = 1; n <= 63; ++n) {
+        QTest::keyClick(&form, 'a' + n % 26);
+        QCOMPARE(form.Label2->text(), QString::number(64 - n));
+        QVERIFY(form.isVisible());
+    }
+    QTest::keyClick(&form, 'z');
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.Label2->text(), QStringLiteral("1"));
+    QVERIFY(std::equal(expected.begin(), expected.end(), key.UserKey));
+
+    IDEAKey fresh;
+    std::copy(expected.begin(), expected.end(), fresh.UserKey);
+    fresh.ExpandKey();
+    QCOMPARE(Subkeys(key), Subkeys(fresh));
+}
+
+void GenKeyTest::whichKeyPressesCount_data() {
+    QTest::addColumn<int>("keyCode");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("counts");
+    QTest::newRow("letter") << int(Qt::Key_A) << 0 << true;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << true;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << true;
+    QTest::newRow("blank") << int(Qt::Key_Space) << 0 << true;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << 0 << false;
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << false;
+    QTest::newRow("Shift") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << false;
+    QTest::newRow("Ctrl") << int(Qt::Key_Control) << int(Qt::ControlModifier) << false;
+    QTest::newRow("cursor key") << int(Qt::Key_Left) << 0 << false;
+    QTest::newRow("function key") << int(Qt::Key_F1) << 0 << false;
+    QTest::newRow("Alt+letter") << int(Qt::Key_A) << int(Qt::AltModifier) << false;
+}
+
+void GenKeyTest::whichKeyPressesCount() {
+    QFETCH(int, keyCode);
+    QFETCH(int, modifiers);
+    QFETCH(bool, counts);
+    IDEAKey key;
+    TGenKeyForm form(nullptr, &key);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::keyClick(&form, Qt::Key(keyCode), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(form.Label2->text(), counts ? QStringLiteral("63") : QStringLiteral("64"));
+    QCOMPARE(key.BitShift, counts ? 2u : 0u);
+    QVERIFY(form.isVisible());
+}
+
+void GenKeyTest::autoRepeatCountsEveryCharacter() {
+    IDEAKey key;
+    TGenKeyForm form(nullptr, &key);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"), i > 0);
+        QApplication::sendEvent(&form, &repeat);
+    }
+    QCOMPARE(form.Label2->text(), QStringLiteral("59"));
+}
+
+void GenKeyTest::closingEarlyKeepsTheSubkeys() {
+    FakeClock::Prepare(500, VariedGaps());
+    IDEAKey key;
+    const auto before = Subkeys(key);
+    {
+        TGenKeyForm form(nullptr, &key);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(&form, 'q');
+        form.close();
+        QCOMPARE(form.Label2->text(), QStringLiteral("54"));
+    }
+    QCOMPARE(Subkeys(key), before);
+    QCOMPARE(key.BytePos, 2u);
+}
+
+void GenKeyTest::aSecondGenerationStartsAfresh() {
+    IDEAKey key;
+    FakeClock::Prepare(0, std::vector<std::uint32_t>(64, 3));
+    {
+        TGenKeyForm form(nullptr, &key);
+        form.show();
+        for (int i = 0; i < 64; ++i)
+            QTest::keyClick(&form, 'a');
+        QVERIFY(!form.isVisible());
+    }
+    QCOMPARE(key.UserKey[0], std::uint8_t{0xFF});
+
+    const auto expected = FakeClock::Prepare(0, std::vector<std::uint32_t>(64, 1));
+    TGenKeyForm form(nullptr, &key);
+    QCOMPARE(form.Label2->text(), QStringLiteral("64"));
+    form.show();
+    for (int i = 0; i < 64; ++i)
+        QTest::keyClick(&form, 'a');
+    QVERIFY(std::equal(expected.begin(), expected.end(), key.UserKey));
+    QCOMPARE(key.UserKey[15], std::uint8_t{0x55});
+}
+
+QTEST_MAIN(GenKeyTest)
+#include "GenKeyTest.moc"

@@ -1,0 +1,130 @@
+#include "Codepage.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* CodePageName = "windows-1252";
+
+// Windows-1252 agrees with Latin-1 except in the bytes 0x80 to 0x9F. Their
+// characters are taken once from Qt's own converter, so the program has no
+// table of the code page of its own.
+struct HighBytes {
+    std::array<char16_t, 32> Chars{}; // the character of byte 0x80 + i
+
+    HighBytes() {
+        QStringDecoder decoder(CodePageName);
+        if (!decoder.isValid())
+            throw std::runtime_error("Qt kennt die Codepage windows-1252 nicht.");
+        char bytes[32];
+        for (int i = 0; i < 32; ++i)
+            bytes[i] = static_cast<char>(0x80 + i);
+        const QString chars = decoder.decode(QByteArrayView(bytes, 32));
+        if (chars.size() != 32)
+            throw std::runtime_error("Qt kennt die Codepage windows-1252 nicht.");
+        for (int i = 0; i < 32; ++i)
+            Chars[static_cast<std::size_t>(i)] = chars[i].unicode();
+    }
+
+    bool Holds(char32_t c) const { return std::find(Chars.begin(), Chars.end(), c) != Chars.end(); }
+};
+
+const HighBytes& High() {
+    static const HighBytes high;
+    return high;
+}
+
+// True when one of the eight bytes in word lies in 0x80..0x9F: bit 7 set,
+// bits 6 and 5 clear. Shifting left by one and two brings bits 6 and 5 of a
+// byte to its bit 7; what crosses into the next byte never reaches its bit 7.
+bool HasHighByte(std::uint64_t word) {
+    return (word & ~(word << 1) & ~(word << 2) & 0x8080808080808080u) != 0;
+}
+
+} // namespace
+
+bool IsWindows1252(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return true;
+    return High().Holds(c);
+}
+
+QString FitToWindows1252(const QString& text) {
+    const QChar* begin = text.constData();
+    const QChar* end = begin + text.size();
+    const QChar* p = begin;
+    // Most text fits as it is: find the first character that does not.
+    for (; p != end; ++p) {
+        const char16_t c = p->unicode();
+        if (c == 0 || !IsWindows1252(c))
+            break;
+    }
+    if (p == end)
+        return text;
+
+    QString fitted;
+    fitted.reserve(text.size());
+    fitted.append(begin, p - begin);
+    for (; p != end; ++p) {
+        const char16_t c = p->unicode();
+        if (c == 0)
+            continue;
+        if (IsWindows1252(c)) {
+            fitted.append(*p);
+            continue;
+        }
+        fitted.append(u'?');
+        if (p->isHighSurrogate() && p + 1 != end && (p + 1)->isLowSurrogate())
+            ++p;
+    }
+    return fitted;
+}
+
+QByteArray MemoBytes(const QString& memoText) {
+    // QTextDocument::toRawText() ends paragraphs with U+2029, and a soft line
+    // break is U+2028; both are a line break of the memo.
+    QString text = memoText;
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    text = FitToWindows1252(text);
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    QStringEncoder encoder(CodePageName);
+    if (!encoder.isValid())
+        throw std::runtime_error("Qt kennt die Codepage windows-1252 nicht.");
+    return encoder.encode(text);
+}
+
+QString Windows1252Text(const char* bytes, std::size_t count) {
+    const auto& high = High().Chars;
+    // Latin-1 first, which Qt converts with SIMD, then only the bytes where
+    // the code pages differ.
+    QString text = QString::fromLatin1(bytes, static_cast<qsizetype>(count));
+    const auto* in = reinterpret_cast<const std::uint8_t*>(bytes);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        if (!HasHighByte(word))
+            continue;
+        for (std::size_t j = i; j < i + 8; ++j)
+            if ((in[j] & 0xE0) == 0x80)
+                out[j] = high[in[j] - 0x80u];
+    }
+    for (; i < count; ++i)
+        if ((in[i] & 0xE0) == 0x80)
+            out[i] = high[in[i] - 0x80u];
+    return text;
+}
+
+QString MemoText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+
+// The memos hold text as an 8-bit Windows edit control does: one Windows-1252
+// byte per character, line breaks as CR LF. A QPlainTextEdit holds UTF-16
+// with LF line breaks; these functions translate between the two.
+
+// Whether the code page has a byte for c (a Unicode code point). U+0000 has a
+// byte, but a memo never holds it.
+bool IsWindows1252(char32_t c);
+
+// text with every character that the code page lacks replaced by one '?' (a
+// surrogate pair is one character) and every U+0000 removed; text unchanged,
+// without a copy, when everything fits.
+QString FitToWindows1252(const QString& text);
+
+// A memo's text as the bytes the program enciphers: line breaks (LF, or the
+// separators of QTextDocument::toRawText()) become CR LF, characters outside
+// the code page '?'.
+QByteArray MemoBytes(const QString& memoText);
+
+// count bytes read as Windows-1252 characters, one character per byte.
+QString Windows1252Text(const char* bytes, std::size_t count);
+
+// Text in which line breaks are CR LF, prepared for a memo: CR LF becomes LF.
+QString MemoText(QString text);

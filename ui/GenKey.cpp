@@ -1,0 +1,45 @@
+#include "GenKey.h"
+
+#include "EventDispatch.h"
+#include "Fonts.h"
+#include "cipher/IDEAKey.h"
+
+#include <QKeyEvent>
+
+TGenKeyForm::TGenKeyForm(QWidget* owner, IDEAKey* key) : QDialog(owner), Key(key), Remaining(64) {
+    SubstituteWindowsFonts();
+    setupUi(this);
+    // A fixed-size dialog with a close button only; a .ui file cannot say so.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    Key->BeginGeneration();
+}
+
+void TGenKeyForm::keyPressEvent(QKeyEvent* event) {
+    // Every key press that types a character counts, Enter, Escape and
+    // Backspace included, and none of them may close the dialog the way
+    // QDialog's own handling would. Tab belongs to the focus, Alt to commands.
+    const QString text = event->text();
+    const bool typesCharacter = !text.isEmpty() && event->key() != Qt::Key_Tab &&
+                                event->key() != Qt::Key_Backtab &&
+                                !(event->modifiers() & Qt::AltModifier);
+    if (!typesCharacter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Dispatch([&] {
+        QChar typed = text.front();
+        FormKeyPress(this, typed);
+    });
+}
+
+void TGenKeyForm::FormKeyPress(QObject* /*Sender*/, QChar& /*Typed*/) {
+    if (Key->AddKeystroke()) {
+        --Remaining;
+        Label2->setText(QString::number(Remaining));
+    } else {
+        Key->EndGeneration();
+        close();
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "cipher/IDEAEngine.h"
+#include "cipher/IDEAKey.h"
+#include "ui_Main.h"
+
+#include <QWidget>
+
+// The program's window: the plaintext, its ciphertext in hex and the text
+// deciphered again, under the key the window owns.
+class TMainForm : public QWidget, public Ui_TMainForm {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget* owner = nullptr);
+    // Key goes first, wiping the key material, then the controls.
+    ~TMainForm() override;
+
+    IDEAKey Key;
+    IDEAEngine Engine; // bound to Key
+
+    // "IDEA starten": enciphers Memo1 into Memo2, deciphers it into Memo3.
+    void Button1Click(QObject* Sender);
+    // "Schlüssel generieren": a new key from 64 key presses.
+    void Button2Click(QObject* Sender);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Memo1Changed(int position, int charsRemoved, int charsAdded);
+    bool fittingMemo1 = false;
+};
+
+// The one main window, from its creation to the end of the program.
+extern TMainForm* MainForm;

@@ -1,0 +1,92 @@
+#include "Pass.h"
+
+#include "Codepage.h"
+#include "cipher/IDEACipher.h"
+#include "cipher/IDEAEngine.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace {
+
+using HexGroup = std::array<char16_t, 5>;
+
+// The group of one byte: its value in base 16 without leading zeros, the
+// letters upper case, "0x0" before one digit or "0x" before two, a blank after.
+constexpr HexGroup MakeGroup(unsigned value) {
+    constexpr char16_t Digits[] = u"0123456789abcdef";
+    char16_t base16[2] = {};
+    int digits = 0;
+    if (value >= 16)
+        base16[digits++] = Digits[value / 16];
+    base16[digits++] = Digits[value % 16];
+    for (auto& c : base16)
+        if (c >= u'a' && c <= u'f')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+    if (digits == 1)
+        return {u'0', u'x', u'0', base16[0], u' '};
+    return {u'0', u'x', base16[0], base16[1], u' '};
+}
+
+constexpr std::array<HexGroup, 256> MakeGroups() {
+    std::array<HexGroup, 256> groups{};
+    for (unsigned v = 0; v < 256; ++v)
+        groups[v] = MakeGroup(v);
+    return groups;
+}
+
+constexpr std::array<HexGroup, 256> Groups = MakeGroups();
+
+static_assert(Groups[0x0A] == HexGroup{u'0', u'x', u'0', u'A', u' '});
+static_assert(Groups[0xFF] == HexGroup{u'0', u'x', u'F', u'F', u' '});
+
+} // namespace
+
+QString CipherHexText(const IDEACipher& cipher) {
+    const std::uint32_t n = cipher.Length();
+    QString text(static_cast<qsizetype>(n) * 5, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    // Stores of char16_t, not memcpy: a byte-wise store may alias the
+    // cipher's own fields, and the compiler would read them again for every
+    // byte.
+    for (std::uint32_t i = 0; i < n; ++i, out += 5) {
+        const HexGroup& group = Groups[cipher[i]];
+        out[0] = group[0];
+        out[1] = group[1];
+        out[2] = group[2];
+        out[3] = group[3];
+        out[4] = group[4];
+    }
+    return text;
+}
+
+QString DecipheredText(const char* bytes, std::uint32_t count) {
+    if (count == 0)
+        return QString();
+    const void* zero = std::memchr(bytes, 0, count);
+    const std::size_t length =
+        zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes) : count;
+    return Windows1252Text(bytes, length);
+}
+
+PassTexts RunPass(IDEAEngine& engine, const QByteArray& plaintext) {
+    // A text too long for a 32-bit length goes in as the largest length,
+    // which Encrypt refuses, rather than cut short.
+    constexpr auto Max = std::numeric_limits<std::uint32_t>::max();
+    const auto length =
+        static_cast<std::uint32_t>(plaintext.size() > qsizetype{Max} ? Max : plaintext.size());
+
+    IDEACipher cipher;
+    engine.Encrypt(plaintext.constData(), cipher, length);
+    PassTexts texts;
+    texts.CipherHex = CipherHexText(cipher);
+
+    char* raw = nullptr;
+    engine.Decrypt(cipher, raw);
+    const std::unique_ptr<char[]> deciphered(raw);
+    texts.Deciphered = DecipheredText(deciphered.get(), cipher.Length());
+    return texts;
+}
