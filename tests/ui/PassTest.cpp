@@ -17,6 +17,7 @@ private slots:
     void passShowsCiphertextAndPlaintext_data();
     void passShowsCiphertextAndPlaintext();
     void equalBlocksGiveEqualHex();
+    void hexTextOfEveryLength();
     void passUnderAnotherKey();
     void memoBytes_data();
     void memoBytes();
@@ -43,6 +44,21 @@ void PassTest::hexTextHasOneGroupPerByte() {
 
     cipher.Allocate(0);
     QCOMPARE(CipherHexText(cipher), QString());
+}
+
+void PassTest::hexTextOfEveryLength() {
+    // Long runs are formatted 16 bytes at a time and the rest byte by byte:
+    // every split between the two must give the same text.
+    IDEACipher cipher;
+    for (std::uint32_t n = 0; n <= 70; ++n) {
+        cipher.Allocate(n);
+        QString expected;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            cipher.Buf[i] = static_cast<std::uint8_t>(i * 37 + n);
+            expected += QString::asprintf("0x%02X ", cipher.Buf[i]);
+        }
+        QCOMPARE(CipherHexText(cipher), expected);
+    }
 }
 
 void PassTest::passShowsCiphertextAndPlaintext_data() {
