@@ -21,16 +21,15 @@ struct AVX2 {
     static Vec Add(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
     static Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
 
-    // As on SSE2: lo - hi, plus 1 where lo <= hi; lo == hi marks an operand
-    // standing for 65536, where 1 minus the other operand (a ^ b) is the result.
-    static Vec MulMod65537(Vec a, Vec b) {
+    // As on SSE2, but a blend puts 1 - a - b where lo == hi.
+    static Vec MulMod65537(Vec a, Vec b, Vec oneMinusB) {
         const Vec lo = _mm256_mullo_epi16(a, b);
         const Vec hi = _mm256_mulhi_epu16(a, b);
         const Vec loAtMostHi =
             _mm256_cmpeq_epi16(_mm256_subs_epu16(lo, hi), _mm256_setzero_si256());
         const Vec r = _mm256_sub_epi16(_mm256_sub_epi16(lo, hi), loAtMostHi);
         const Vec zeroProduct = _mm256_cmpeq_epi16(lo, hi);
-        return _mm256_sub_epi16(r, _mm256_and_si256(_mm256_xor_si256(a, b), zeroProduct));
+        return _mm256_blendv_epi8(r, _mm256_sub_epi16(oneMinusB, a), zeroProduct);
     }
 
     static Vec UnpackLo16(Vec a, Vec b) { return _mm256_unpacklo_epi16(a, b); }

@@ -23,17 +23,16 @@ struct AVX512 {
     static Vec Add(Vec a, Vec b) { return _mm512_add_epi16(a, b); }
     static Vec Xor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
 
-    // The arithmetic of the SSE2 and AVX2 paths, with the lane conditions in
-    // mask registers: lo - hi, plus 1 where lo <= hi; where lo == hi an operand
-    // stands for 65536 and 1 minus the other operand (a ^ b) is the result.
-    static Vec MulMod65537(Vec a, Vec b) {
+    // lo - hi, plus 1 where lo < hi (65536 = -1 modulo 65537). lo == hi
+    // happens only for a product 0 (65537 is prime), where an operand stands
+    // for 65536 and the result is 1 - a - b.
+    static Vec MulMod65537(Vec a, Vec b, Vec oneMinusB) {
         const Vec lo = _mm512_mullo_epi16(a, b);
         const Vec hi = _mm512_mulhi_epu16(a, b);
-        const __mmask32 loAtMostHi = _mm512_cmple_epu16_mask(lo, hi);
-        const __mmask32 zeroProduct = _mm512_cmpeq_epi16_mask(lo, hi);
-        Vec r = _mm512_sub_epi16(lo, hi);
-        r = _mm512_mask_sub_epi16(r, loAtMostHi, r, _mm512_set1_epi16(-1));
-        return _mm512_mask_sub_epi16(r, zeroProduct, r, _mm512_xor_si512(a, b));
+        const Vec r =
+            _mm512_mask_sub_epi16(_mm512_sub_epi16(lo, hi), _mm512_cmplt_epu16_mask(lo, hi),
+                                  _mm512_sub_epi16(lo, hi), _mm512_set1_epi16(-1));
+        return _mm512_mask_sub_epi16(r, _mm512_cmpeq_epi16_mask(lo, hi), oneMinusB, a);
     }
 
     static Vec UnpackLo16(Vec a, Vec b) { return _mm512_unpacklo_epi16(a, b); }

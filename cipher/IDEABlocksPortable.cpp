@@ -1,81 +1,103 @@
 #include "IDEABlocks.h"
 
-// Plain C++ for every processor. One block's rounds are a long chain of
-// dependent multiplications; running several independent blocks in step
-// lets the processor overlap their chains.
-
 namespace {
 
-// Words are held in 32 bits with the upper half kept zero, so no step pays
-// for a conversion; a word 0 stands for 65536 in every multiplication.
-using Word = std::uint32_t;
+// Two blocks side by side in 64-bit words ("SIMD within a register"): each
+// cipher word has a 32-bit lane, block A in the low and block B in the high
+// half. The arithmetic below never carries or borrows from one lane into the
+// other, so one 64-bit operation does the work of two.
+using Pair = std::uint64_t;
 
-Word AddMod65536(Word a, Word b) {
-    return (a + b) & 0xFFFF;
+constexpr Pair Low16 = 0x0000FFFF0000FFFFu;
+constexpr Pair Bit16 = 0x0001000000010000u;
+constexpr Pair One = 0x0000000100000001u;
+constexpr Pair Two = 0x0000000200000002u;
+
+// Lanes keep their words below 2^18; the sums, which could grow, are cut.
+Pair Add(Pair a, Pair b) {
+    return (a + b) & Low16;
 }
 
-// a * b modulo 65537 without a branch on either value. With both nonzero,
-// 65537 = 65536 + 1 gives lo - hi, plus 65537 once when that is negative. The
-// product is 0 exactly when a or b stands for 65536, and then the result is
-// 1 - a - b (65536 * x = -x), which is 1 minus the other operand, a ^ b.
-Word MulMod65537(Word a, Word b) {
-    const Word p = a * b;
-    const Word d = (p & 0xFFFF) - (p >> 16);
-    const Word product = d + (d >> 31);
-    const Word zero = 0u - Word{p == 0};
-    return (product + ((1u - (a ^ b)) & zero)) & 0xFFFF;
+// Both lanes of a times the factor f (1..65536, what the subkey stands for),
+// modulo 65537, where fm1 holds f - 1 in both lanes. With A the factor that a
+// stands for, q = A * f - 1 = (A - 1) * f + (f - 1) fits a lane even for
+// 65536 * 65536. With q = hi * 65536 + lo, the product is lo - hi + 1 modulo
+// 65537; d = lo - hi + 65536 stays positive and its bit 16 tells whether
+// lo >= hi, else the 65537 added back counts as 1 more modulo 65536.
+Pair MulMod65537(Pair a, std::uint32_t f, Pair fm1) {
+    const Pair aMinus1 = (a + Low16) & Low16;
+    const Pair q = aMinus1 * f + fm1;
+    const Pair lo = q & Low16;
+    const Pair hi = (q >> 16) & Low16;
+    const Pair d = (lo | Bit16) - hi;
+    return d + Two - ((d >> 16) & One);
 }
 
-Word ReadWord(const std::uint8_t* p) {
-    return Word{p[0]} << 8 | p[1];
+Pair ReadPair(const std::uint8_t* a, const std::uint8_t* b) {
+    return Pair{a[0]} << 8 | a[1] | (Pair{b[0]} << 8 | b[1]) << 32;
 }
 
-void WriteWord(std::uint8_t* p, Word w) {
-    p[0] = static_cast<std::uint8_t>(w >> 8);
-    p[1] = static_cast<std::uint8_t>(w);
+void WritePair(std::uint8_t* a, std::uint8_t* b, Pair w) {
+    a[0] = static_cast<std::uint8_t>(w >> 8);
+    a[1] = static_cast<std::uint8_t>(w);
+    b[0] = static_cast<std::uint8_t>(w >> 40);
+    b[1] = static_cast<std::uint8_t>(w >> 32);
 }
 
+struct Subkeys {
+    std::uint32_t factor[52]; // the multiplied ones as 1..65536
+    Pair paired[52];          // the added ones, and factor - 1, in both lanes
+};
+
+// N pairs of blocks, 2N blocks from in to out, through the rounds in step:
+// one pair's chain of dependent multiplications fills the other's waits.
+// With single, one block goes through both lanes.
 template <int N>
-void CipherInStep(const std::uint8_t* in, std::uint8_t* out, const std::uint16_t* subkeys) {
-    Word x1[N], x2[N], x3[N], x4[N];
-#pragma GCC unroll 8
-    for (int b = 0; b < N; ++b) {
-        x1[b] = ReadWord(in + 8 * b);
-        x2[b] = ReadWord(in + 8 * b + 2);
-        x3[b] = ReadWord(in + 8 * b + 4);
-        x4[b] = ReadWord(in + 8 * b + 6);
+void CipherPairs(const std::uint8_t* in, std::uint8_t* out, const Subkeys& keys,
+                 bool single = false) {
+    const std::size_t second = single ? 0 : 8;
+    Pair x1[N], x2[N], x3[N], x4[N];
+#pragma GCC unroll 4
+    for (int n = 0; n < N; ++n) {
+        const std::uint8_t* a = in + 16 * n;
+        x1[n] = ReadPair(a, a + second);
+        x2[n] = ReadPair(a + 2, a + second + 2);
+        x3[n] = ReadPair(a + 4, a + second + 4);
+        x4[n] = ReadPair(a + 6, a + second + 6);
     }
 
-    const std::uint16_t* k = subkeys;
-    for (int round = 0; round < 8; ++round, k += 6) {
-#pragma GCC unroll 8
-        for (int b = 0; b < N; ++b) {
-            x1[b] = MulMod65537(x1[b], k[0]);
-            x2[b] = AddMod65536(x2[b], k[1]);
-            x3[b] = AddMod65536(x3[b], k[2]);
-            x4[b] = MulMod65537(x4[b], k[3]);
+    const std::uint32_t* f = keys.factor;
+    const Pair* p = keys.paired;
+    for (int round = 0; round < 8; ++round, f += 6, p += 6) {
+#pragma GCC unroll 4
+        for (int n = 0; n < N; ++n) {
+            x1[n] = MulMod65537(x1[n], f[0], p[0]);
+            x2[n] = Add(x2[n], p[1]);
+            x3[n] = Add(x3[n], p[2]);
+            x4[n] = MulMod65537(x4[n], f[3], p[3]);
 
-            const Word s3 = x3[b];
-            x3[b] = MulMod65537(x3[b] ^ x1[b], k[4]);
-            const Word s2 = x2[b];
-            x2[b] = MulMod65537(AddMod65536(x2[b] ^ x4[b], x3[b]), k[5]);
-            x3[b] = AddMod65536(x3[b], x2[b]);
+            const Pair s3 = x3[n];
+            x3[n] = MulMod65537(x3[n] ^ x1[n], f[4], p[4]);
+            const Pair s2 = x2[n];
+            x2[n] = MulMod65537(Add(x2[n] ^ x4[n], x3[n]), f[5], p[5]);
+            x3[n] = Add(x3[n], x2[n]);
 
-            x1[b] ^= x2[b];
-            x4[b] ^= x3[b];
+            x1[n] ^= x2[n];
+            x4[n] ^= x3[n];
             // The inner words leave the round exchanged.
-            x2[b] ^= s3;
-            x3[b] ^= s2;
+            x2[n] ^= s3;
+            x3[n] ^= s2;
         }
     }
 
-#pragma GCC unroll 8
-    for (int b = 0; b < N; ++b) {
+#pragma GCC unroll 4
+    for (int n = 0; n < N; ++n) {
+        std::uint8_t* a = out + 16 * n;
         // x3 before x2 undoes the exchange of the last round.
-        WriteWord(out + 8 * b, MulMod65537(x1[b], k[0]));
-        WriteWord(out + 8 * b + 2, AddMod65536(x3[b], k[1]));
-        WriteWord(out + 8 * b + 4, AddMod65536(x2[b], k[2]));
-        WriteWord(out + 8 * b + 6, MulMod65537(x4[b], k[3]));
+        WritePair(a, a + second, MulMod65537(x1[n], f[0], p[0]));
+        WritePair(a + 2, a + second + 2, Add(x3[n], p[1]));
+        WritePair(a + 4, a + second + 4, Add(x2[n], p[2]));
+        WritePair(a + 6, a + second + 6, MulMod65537(x4[n], f[3], p[3]));
     }
 }
 
@@ -83,11 +105,24 @@ void CipherInStep(const std::uint8_t* in, std::uint8_t* out, const std::uint16_t
 
 std::size_t IDEABlocks::CipherBlocksPortable(const std::uint8_t* in, std::uint8_t* out,
                                              std::size_t blocks, const std::uint16_t* subkeys) {
-    constexpr int Step = 4;
+    Subkeys keys;
+    for (int i = 0; i < 52; ++i) {
+        const bool multiplied = i % 6 == 0 || i % 6 >= 3;
+        const std::uint32_t k = subkeys[i];
+        keys.factor[i] = ((k - 1) & 0xFFFF) + 1;
+        const Pair lane = multiplied ? keys.factor[i] - 1 : k;
+        keys.paired[i] = lane | lane << 32;
+    }
+
+    constexpr int Pairs = 3;
     std::size_t b = 0;
-    for (; blocks - b >= Step; b += Step)
-        CipherInStep<Step>(in + 8 * b, out + 8 * b, subkeys);
-    for (; b < blocks; ++b)
-        CipherInStep<1>(in + 8 * b, out + 8 * b, subkeys);
+    for (; blocks - b >= 2 * Pairs; b += 2 * Pairs)
+        CipherPairs<Pairs>(in + 8 * b, out + 8 * b, keys);
+    for (; blocks - b >= 2; b += 2)
+        CipherPairs<1>(in + 8 * b, out + 8 * b, keys);
+    if (b < blocks)
+        CipherPairs<1>(in + 8 * b, out + 8 * b, keys, true);
+
+    IDEABlocks::Wipe(&keys, sizeof keys);
     return blocks;
 }
