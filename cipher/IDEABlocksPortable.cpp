@@ -13,9 +13,13 @@ constexpr Pair Bit16 = 0x0001000000010000u;
 constexpr Pair One = 0x0000000100000001u;
 constexpr Pair Two = 0x0000000200000002u;
 
-// Lanes keep their words below 2^18; the sums, which could grow, are cut.
+// Only the low 16 bits of a lane are the word; what is above them is never
+// cut off, as nothing reads it: a multiplication takes the low 16 bits, a
+// product is below 2^18, an XOR does not widen a lane and an addition of a
+// subkey or a product widens it by at most a bit. So in eight rounds no lane
+// comes near 2^32, and nothing carries into the other lane.
 Pair Add(Pair a, Pair b) {
-    return (a + b) & Low16;
+    return a + b;
 }
 
 // Both lanes of a times the factor f (1..65536, what the subkey stands for),
