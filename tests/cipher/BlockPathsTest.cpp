@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -46,7 +47,8 @@ protected:
     static std::vector<std::uint8_t> Reference(const std::uint8_t* in, std::size_t n,
                                                const std::uint16_t* subkeys) {
         std::vector<std::uint8_t> out((n + 7) / 8 * 8, 0);
-        std::memcpy(out.data(), in, n);
+        if (n != 0)
+            std::memcpy(out.data(), in, n);
         for (std::size_t i = 0; i < out.size(); i += 8)
             IDEAEngine::CipherBlock(out.data() + i, out.data() + i, subkeys);
         return out;
@@ -86,9 +88,11 @@ TEST_P(BlockPaths, EncryptAndDecryptMatchCipherBlockAtEveryLength) {
             char* out = nullptr;
             engine.Decrypt(cipher, out);
             std::unique_ptr<char[]> owned(out);
-            const auto deciphered = Reference(cipher.Buf, cipher.Len, key.DecryptSubkeys());
-            ASSERT_EQ(0, std::memcmp(out, deciphered.data(), cipher.Len)) << "length " << len;
-            ASSERT_EQ(0, std::memcmp(out, plain.data(), len)) << "length " << len;
+            const std::vector<std::uint8_t> deciphered(out, out + cipher.Len);
+            ASSERT_EQ(deciphered, Reference(cipher.Buf, cipher.Len, key.DecryptSubkeys()))
+                << "length " << len;
+            ASSERT_TRUE(std::equal(plain.begin(), plain.begin() + len, deciphered.begin()))
+                << "length " << len;
         }
     }
 }
