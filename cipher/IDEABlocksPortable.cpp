@@ -109,6 +109,8 @@ void CipherPairs(const std::uint8_t* in, std::uint8_t* out, const Subkeys& keys,
 
 std::size_t IDEABlocks::CipherBlocksPortable(const std::uint8_t* in, std::uint8_t* out,
                                              std::size_t blocks, const std::uint16_t* subkeys) {
+    if (blocks == 0)
+        return 0;
     Subkeys keys;
     for (int i = 0; i < 52; ++i) {
         const bool multiplied = i % 6 == 0 || i % 6 >= 3;
