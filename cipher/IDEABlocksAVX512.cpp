@@ -29,9 +29,9 @@ struct AVX512 {
     static Vec MulMod65537(Vec a, Vec b, Vec oneMinusB) {
         const Vec lo = _mm512_mullo_epi16(a, b);
         const Vec hi = _mm512_mulhi_epu16(a, b);
-        const Vec r =
-            _mm512_mask_sub_epi16(_mm512_sub_epi16(lo, hi), _mm512_cmplt_epu16_mask(lo, hi),
-                                  _mm512_sub_epi16(lo, hi), _mm512_set1_epi16(-1));
+        const Vec diff = _mm512_sub_epi16(lo, hi);
+        const Vec r = _mm512_mask_sub_epi16(diff, _mm512_cmplt_epu16_mask(lo, hi), diff,
+                                            _mm512_set1_epi16(-1));
         return _mm512_mask_sub_epi16(r, _mm512_cmpeq_epi16_mask(lo, hi), oneMinusB, a);
     }
 
