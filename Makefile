@@ -22,10 +22,12 @@ test: build
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-bench: deps
+bench:
+	@scripts/install-deps.sh bench
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DKOLVANE_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target kolvane_bench kolvane_pass_bench
+	cmake --build $(BUILD) -j $(JOBS) --target kolvane_bench kolvane_peer_bench kolvane_pass_bench
 	$(BUILD)/bench/kolvane_bench
+	$(BUILD)/bench/kolvane_peer_bench
 	$(BUILD)/bench/kolvane_pass_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 clean:

@@ -1,5 +1,6 @@
 #include "IDEAEngine.h"
 
+#include "IDEABlocks.h"
 #include "IDEACipher.h"
 #include "IDEAKey.h"
 #include "XNoIDEAKey.h"
@@ -20,10 +21,11 @@ void WriteWord(std::uint8_t* p, std::uint16_t w) {
     p[1] = static_cast<std::uint8_t>(w);
 }
 
+// Whole blocks go through the widest path the processor has; every path gives
+// the bytes of CipherBlock.
 void CipherBlocks(const std::uint8_t* in, std::uint8_t* out, std::uint32_t blocks,
                   const std::uint16_t* subkeys) {
-    for (std::uint32_t b = 0; b < blocks; ++b)
-        IDEAEngine::CipherBlock(in + 8 * std::size_t{b}, out + 8 * std::size_t{b}, subkeys);
+    IDEABlocks::CipherBlocks(in, out, blocks, subkeys);
 }
 
 } // namespace

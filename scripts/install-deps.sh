@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # Does nothing when they are all there; uses sudo when not run as root.
+#
+#   scripts/install-deps.sh          what make run and make test need
+#   scripts/install-deps.sh bench    also the libraries make bench compares with
 set -euo pipefail
 
 packages=(
@@ -13,6 +16,10 @@ packages=(
     # the real-window test
     xvfb xauth openbox x11-utils xdotool xclip imagemagick
 )
+if [ "${1:-}" = bench ]; then
+    # other IDEA implementations, linked by the peer benchmark only
+    packages+=(libbotan-2-dev libcrypto++-dev libgcrypt20-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,3 +1,4 @@
+#include "cipher/IDEABlocks.h"
 #include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
@@ -6,20 +7,37 @@
 
 #include <cstdlib>
 #include <new>
+#include <string>
 
-// Array allocation in this test program can be told to fail once.
+// Array allocation in this test program can be told to fail once, and every
+// allocation is counted.
 namespace {
 bool failNextArrayNew = false;
+int allocations = 0;
+
+void* Allocate(std::size_t n) {
+    ++allocations;
+    if (void* p = std::malloc(n == 0 ? 1 : n))
+        return p;
+    throw std::bad_alloc();
 }
+} // namespace
 
 void* operator new[](std::size_t n) {
     if (failNextArrayNew) {
         failNextArrayNew = false;
         throw std::bad_alloc();
     }
-    if (void* p = std::malloc(n == 0 ? 1 : n))
-        return p;
-    throw std::bad_alloc();
+    return Allocate(n);
+}
+void* operator new(std::size_t n) {
+    return Allocate(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
 }
 void operator delete[](void* p) noexcept {
     std::free(p);
@@ -53,4 +71,25 @@ TEST(AllocationFailure, DecryptLeavesTheCallersPointerAlone) {
     failNextArrayNew = true;
     EXPECT_THROW(engine.Decrypt(cipher, plain), std::bad_alloc);
     EXPECT_EQ(plain, &sentinel);
+}
+
+TEST(AllocationFailure, EncryptAndDecryptAllocateOnlyTheirArrayOnEveryPath) {
+    IDEAKey key;
+    IDEAEngine engine(&key);
+    const std::string text(8 * 300 + 5, 'k');
+    for (const auto path : {IDEABlocks::Path::Portable, IDEABlocks::Path::SSE2,
+                            IDEABlocks::Path::AVX2, IDEABlocks::Path::AVX512}) {
+        if (!IDEABlocks::ForcePath(path))
+            continue;
+        IDEACipher cipher;
+        allocations = 0;
+        engine.Encrypt(text.data(), cipher, static_cast<std::uint32_t>(text.size()));
+        EXPECT_EQ(allocations, 1) << IDEABlocks::PathName(path);
+        char* plain = nullptr;
+        allocations = 0;
+        engine.Decrypt(cipher, plain);
+        EXPECT_EQ(allocations, 1) << IDEABlocks::PathName(path);
+        delete[] plain;
+    }
+    IDEABlocks::ForcePath(IDEABlocks::BestPath());
 }

@@ -1,0 +1,122 @@
+#include "IDEABlocks.h"
+
+#include <atomic>
+
+using IDEABlocks::Path;
+
+namespace {
+
+bool ProcessorHas(Path path) {
+#if defined(KOLVANE_X86_SIMD)
+    // Also true only when the operating system saves the wider registers.
+    __builtin_cpu_init();
+    switch (path) {
+    case Path::Portable:
+        return true;
+    case Path::SSE2:
+        return __builtin_cpu_supports("sse2");
+    case Path::AVX2:
+        return __builtin_cpu_supports("avx2");
+    case Path::AVX512:
+        return __builtin_cpu_supports("avx512bw");
+    }
+    return false;
+#else
+    return path == Path::Portable;
+#endif
+}
+
+struct Variant {
+    Path path;
+    IDEABlocks::BlocksFunction function;
+};
+
+// Widest first. A path leaves fewer blocks than its width, which the
+// narrower ones after it take on.
+constexpr Variant Variants[] = {
+#if defined(KOLVANE_X86_SIMD)
+    {Path::AVX512, IDEABlocks::CipherBlocksAVX512},
+    {Path::AVX2, IDEABlocks::CipherBlocksAVX2},
+    {Path::SSE2, IDEABlocks::CipherBlocksSSE2},
+#endif
+    {Path::Portable, IDEABlocks::CipherBlocksPortable},
+};
+
+struct Dispatch {
+    bool supported[4];
+    Path best;
+    std::atomic<Path> active;
+
+    Dispatch() : supported{}, best(Path::Portable), active(Path::Portable) {
+        for (const Path path : {Path::Portable, Path::SSE2, Path::AVX2, Path::AVX512})
+            supported[static_cast<int>(path)] = ProcessorHas(path);
+        for (const Variant& v : Variants) {
+            if (supported[static_cast<int>(v.path)]) {
+                best = v.path;
+                break;
+            }
+        }
+        active = best;
+    }
+};
+
+// Decided once, at the first use; the processor does not change under a
+// running program.
+Dispatch& State() {
+    static Dispatch state;
+    return state;
+}
+
+} // namespace
+
+void IDEABlocks::CipherBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                              const std::uint16_t* subkeys) {
+    const Dispatch& state = State();
+    const Path active = state.active.load(std::memory_order_relaxed);
+    std::size_t done = 0;
+    for (const Variant& v : Variants) {
+        if (v.path > active || !state.supported[static_cast<int>(v.path)])
+            continue;
+        done += v.function(in + 8 * done, out + 8 * done, blocks - done, subkeys);
+    }
+}
+
+bool IDEABlocks::Supported(Path path) {
+    const int i = static_cast<int>(path);
+    return i >= 0 && i < 4 && State().supported[i];
+}
+
+Path IDEABlocks::BestPath() {
+    return State().best;
+}
+
+Path IDEABlocks::ActivePath() {
+    return State().active.load(std::memory_order_relaxed);
+}
+
+bool IDEABlocks::ForcePath(Path path) {
+    if (!Supported(path))
+        return false;
+    State().active.store(path, std::memory_order_relaxed);
+    return true;
+}
+
+const char* IDEABlocks::PathName(Path path) {
+    switch (path) {
+    case Path::Portable:
+        return "portable";
+    case Path::SSE2:
+        return "SSE2";
+    case Path::AVX2:
+        return "AVX2";
+    case Path::AVX512:
+        return "AVX-512BW";
+    }
+    return "?";
+}
+
+void IDEABlocks::Wipe(void* p, std::size_t n) {
+    volatile auto* bytes = static_cast<volatile unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = 0;
+}

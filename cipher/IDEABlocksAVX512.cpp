@@ -1,0 +1,58 @@
+// Compiled with -mavx512bw: 32 blocks in the thirty-two 16-bit lanes of a ZMM
+// register.
+
+#include "IDEABlocks.h"
+
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's own unpack intrinsics read a deliberately undefined register and
+// warn about it wherever they are inlined.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+
+namespace {
+
+struct AVX512 {
+    using Vec = __m512i;
+    static constexpr std::size_t Lanes = 32;
+
+    static Vec Load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
+    static void Store(std::uint8_t* p, Vec v) { _mm512_storeu_si512(p, v); }
+    static Vec Splat(std::uint16_t w) { return _mm512_set1_epi16(static_cast<short>(w)); }
+
+    static Vec Add(Vec a, Vec b) { return _mm512_add_epi16(a, b); }
+    static Vec Xor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
+
+    // lo - hi, plus 1 where lo < hi (65536 = -1 modulo 65537). lo == hi
+    // happens only for a product 0 (65537 is prime), where an operand stands
+    // for 65536 and the result is 1 - a - b.
+    static Vec MulMod65537(Vec a, Vec b, Vec oneMinusB) {
+        const Vec lo = _mm512_mullo_epi16(a, b);
+        const Vec hi = _mm512_mulhi_epu16(a, b);
+        const Vec diff = _mm512_sub_epi16(lo, hi);
+        const Vec r = _mm512_mask_sub_epi16(diff, _mm512_cmplt_epu16_mask(lo, hi), diff,
+                                            _mm512_set1_epi16(-1));
+        return _mm512_mask_sub_epi16(r, _mm512_cmpeq_epi16_mask(lo, hi), oneMinusB, a);
+    }
+
+    static Vec UnpackLo16(Vec a, Vec b) { return _mm512_unpacklo_epi16(a, b); }
+    static Vec UnpackHi16(Vec a, Vec b) { return _mm512_unpackhi_epi16(a, b); }
+    static Vec UnpackLo32(Vec a, Vec b) { return _mm512_unpacklo_epi32(a, b); }
+    static Vec UnpackHi32(Vec a, Vec b) { return _mm512_unpackhi_epi32(a, b); }
+    static Vec UnpackLo64(Vec a, Vec b) { return _mm512_unpacklo_epi64(a, b); }
+    static Vec UnpackHi64(Vec a, Vec b) { return _mm512_unpackhi_epi64(a, b); }
+
+    static Vec SwapBytes16(Vec v) {
+        const Vec swap = _mm512_set4_epi32(0x0E0F0C0D, 0x0A0B0809, 0x06070405, 0x02030001);
+        return _mm512_shuffle_epi8(v, swap);
+    }
+};
+
+} // namespace
+
+#include "IDEABlocksWide.h"
+
+std::size_t IDEABlocks::CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out,
+                                           std::size_t blocks, const std::uint16_t* subkeys) {
+    return CipherBlocksWide<AVX512, 4>(in, out, blocks, subkeys);
+}

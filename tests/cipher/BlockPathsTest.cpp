@@ -1,0 +1,191 @@
+#include "cipher/IDEABlocks.h"
+#include "cipher/IDEACipher.h"
+#include "cipher/IDEAEngine.h"
+#include "cipher/IDEAKey.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using IDEABlocks::Path;
+
+namespace {
+
+// Every path the processor has, forced in turn, against the single-block
+// reference.
+class BlockPaths : public ::testing::TestWithParam<Path> {
+protected:
+    IDEAKey key;
+    IDEAEngine engine{&key};
+    std::mt19937 rng{77};
+
+    void SetUp() override {
+        if (!IDEABlocks::ForcePath(GetParam()))
+            GTEST_SKIP() << IDEABlocks::PathName(GetParam()) << " is not available here";
+    }
+    void TearDown() override { IDEABlocks::ForcePath(IDEABlocks::BestPath()); }
+
+    void RandomKey() {
+        for (auto& b : key.UserKey)
+            b = static_cast<std::uint8_t>(rng());
+        key.ExpandKey();
+    }
+
+    std::vector<std::uint8_t> RandomBytes(std::size_t n) {
+        std::vector<std::uint8_t> bytes(n);
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(rng());
+        return bytes;
+    }
+
+    // n bytes, zero-filled to whole blocks, block by block through CipherBlock.
+    static std::vector<std::uint8_t> Reference(const std::uint8_t* in, std::size_t n,
+                                               const std::uint16_t* subkeys) {
+        std::vector<std::uint8_t> out((n + 7) / 8 * 8, 0);
+        if (n != 0)
+            std::memcpy(out.data(), in, n);
+        for (std::size_t i = 0; i < out.size(); i += 8)
+            IDEAEngine::CipherBlock(out.data() + i, out.data() + i, subkeys);
+        return out;
+    }
+};
+
+std::string PathLabel(const ::testing::TestParamInfo<Path>& info) {
+    switch (info.param) {
+    case Path::Portable:
+        return "Portable";
+    case Path::SSE2:
+        return "SSE2";
+    case Path::AVX2:
+        return "AVX2";
+    case Path::AVX512:
+        return "AVX512";
+    }
+    return "Unknown";
+}
+
+} // namespace
+
+TEST_P(BlockPaths, EncryptAndDecryptMatchCipherBlockAtEveryLength) {
+    // Up to 300 blocks crosses every width and every remainder that a wide
+    // path hands on to the narrower ones; the tail bytes vary with the length.
+    for (int k = 0; k < 3; ++k) {
+        RandomKey();
+        const auto plain = RandomBytes(8 * 300 + 7);
+        for (std::uint32_t blocks = 0; blocks <= 300; ++blocks) {
+            const std::uint32_t len = 8 * blocks + blocks % 8;
+            IDEACipher cipher;
+            engine.Encrypt(reinterpret_cast<const char*>(plain.data()), cipher, len);
+            const auto expected = Reference(plain.data(), len, key.EncryptSubkeys());
+            ASSERT_EQ(std::vector<std::uint8_t>(cipher.Buf, cipher.Buf + cipher.Len), expected)
+                << "length " << len;
+
+            char* out = nullptr;
+            engine.Decrypt(cipher, out);
+            std::unique_ptr<char[]> owned(out);
+            const std::vector<std::uint8_t> deciphered(out, out + cipher.Len);
+            ASSERT_EQ(deciphered, Reference(cipher.Buf, cipher.Len, key.DecryptSubkeys()))
+                << "length " << len;
+            ASSERT_TRUE(std::equal(plain.begin(), plain.begin() + len, deciphered.begin()))
+                << "length " << len;
+        }
+    }
+}
+
+TEST_P(BlockPaths, EveryMultipliedWordAgainstSpecialSubkeys) {
+    // Words 1 and 4 of block i are i, so the first round multiplies every
+    // word, 0 (standing for 65536) included, by the subkeys 0, 1, 65535, and
+    // by random ones; the later rounds then meet whatever comes.
+    const std::uint16_t firstWords[] = {0, 1, 65535, 0x8000, 0x1234};
+    for (const std::uint16_t first : firstWords) {
+        RandomKey();
+        key.UserKey[0] = static_cast<std::uint8_t>(first >> 8);
+        key.UserKey[1] = static_cast<std::uint8_t>(first);
+        key.UserKey[6] = key.UserKey[0];
+        key.UserKey[7] = key.UserKey[1];
+        key.ExpandKey();
+
+        auto blocks = RandomBytes(8 * 65536);
+        for (std::size_t i = 0; i < 65536; ++i) {
+            blocks[8 * i] = blocks[8 * i + 6] = static_cast<std::uint8_t>(i >> 8);
+            blocks[8 * i + 1] = blocks[8 * i + 7] = static_cast<std::uint8_t>(i);
+        }
+        std::vector<std::uint8_t> out(blocks.size());
+        IDEABlocks::CipherBlocks(blocks.data(), out.data(), 65536, key.EncryptSubkeys());
+        ASSERT_EQ(out, Reference(blocks.data(), blocks.size(), key.EncryptSubkeys()))
+            << "first subkey " << first;
+    }
+}
+
+TEST_P(BlockPaths, KeysAndBlocksOfExtremeWords) {
+    // Subkeys and words 0, 1 and 65535 drive products to 0 and 65536 in
+    // every round, not only the first.
+    const std::uint16_t words[] = {0, 1, 65535};
+    for (int k = 0; k < 20; ++k) {
+        for (int w = 0; w < 8; ++w) {
+            const std::uint16_t word = words[rng() % 3];
+            key.UserKey[2 * w] = static_cast<std::uint8_t>(word >> 8);
+            key.UserKey[2 * w + 1] = static_cast<std::uint8_t>(word);
+        }
+        key.ExpandKey();
+        std::vector<std::uint8_t> blocks(8 * 81 * 4);
+        for (std::size_t b = 0; b < blocks.size() / 8; ++b) {
+            for (std::size_t w = 0, digits = b % 81; w < 4; ++w, digits /= 3) {
+                blocks[8 * b + 2 * w] = static_cast<std::uint8_t>(words[digits % 3] >> 8);
+                blocks[8 * b + 2 * w + 1] = static_cast<std::uint8_t>(words[digits % 3]);
+            }
+        }
+        for (const std::uint16_t* subkeys : {key.EncryptSubkeys(), key.DecryptSubkeys()}) {
+            std::vector<std::uint8_t> out(blocks.size());
+            IDEABlocks::CipherBlocks(blocks.data(), out.data(), blocks.size() / 8, subkeys);
+            ASSERT_EQ(out, Reference(blocks.data(), blocks.size(), subkeys)) << k;
+        }
+    }
+}
+
+TEST_P(BlockPaths, UnalignedAndInPlaceBuffers) {
+    RandomKey();
+    constexpr std::size_t Blocks = 203;
+    const auto plain = RandomBytes(8 * Blocks);
+    const auto expected = Reference(plain.data(), plain.size(), key.EncryptSubkeys());
+
+    std::vector<std::uint8_t> in(plain.size() + 64), out(plain.size() + 64);
+    for (const std::size_t inOffset : {0, 1, 2, 7, 33}) {
+        for (const std::size_t outOffset : {0, 3, 8, 61}) {
+            std::memcpy(in.data() + inOffset, plain.data(), plain.size());
+            IDEABlocks::CipherBlocks(in.data() + inOffset, out.data() + outOffset, Blocks,
+                                     key.EncryptSubkeys());
+            ASSERT_EQ(0, std::memcmp(out.data() + outOffset, expected.data(), expected.size()))
+                << inOffset << " -> " << outOffset;
+        }
+        IDEABlocks::CipherBlocks(in.data() + inOffset, in.data() + inOffset, Blocks,
+                                 key.EncryptSubkeys());
+        ASSERT_EQ(0, std::memcmp(in.data() + inOffset, expected.data(), expected.size()))
+            << "in place at " << inOffset;
+    }
+
+    // Encrypt reads the caller's bytes wherever they start.
+    IDEACipher cipher;
+    std::memcpy(in.data() + 5, plain.data(), plain.size());
+    engine.Encrypt(reinterpret_cast<const char*>(in.data() + 5), cipher,
+                   static_cast<std::uint32_t>(plain.size()));
+    EXPECT_EQ(std::vector<std::uint8_t>(cipher.Buf, cipher.Buf + cipher.Len), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BlockPaths,
+                         ::testing::Values(Path::Portable, Path::SSE2, Path::AVX2, Path::AVX512),
+                         PathLabel);
+
+TEST(BlockPathDispatch, TheWidestAvailablePathIsInForce) {
+    EXPECT_EQ(IDEABlocks::ActivePath(), IDEABlocks::BestPath());
+    EXPECT_TRUE(IDEABlocks::Supported(Path::Portable));
+#if defined(__x86_64__)
+    // Every x86-64 processor has SSE2; a build without the vector paths would not.
+    EXPECT_GE(IDEABlocks::BestPath(), Path::SSE2);
+#endif
+}

@@ -1,0 +1,113 @@
+// Run under valgrind's memcheck: the subkeys and the data are marked as
+// undefined, so every conditional jump and every memory address that depends
+// on them is reported as a use of an undefined value, and valgrind fails the
+// run. Without valgrind the marks do nothing and only the results are checked.
+
+#include "cipher/IDEABlocks.h"
+#include "cipher/IDEACipher.h"
+#include "cipher/IDEAEngine.h"
+#include "cipher/IDEAKey.h"
+
+#include <valgrind/memcheck.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+using IDEABlocks::Path;
+
+namespace {
+
+// Block counts that reach every loop of every path: the widest groups, single
+// groups, what is left for the narrower paths, and the portable path's pairs,
+// single pairs and last odd block; then the zero-filled last block of Encrypt.
+constexpr std::uint32_t Lengths[] = {8 * 301 + 5, 8 * 9 + 3, 8, 3};
+
+void MarkSecret(const void* p, std::size_t n) {
+    (void)VALGRIND_MAKE_MEM_UNDEFINED(p, n);
+}
+
+void MarkPublic(const void* p, std::size_t n) {
+    (void)VALGRIND_MAKE_MEM_DEFINED(p, n);
+}
+
+bool CheckPath(Path path, IDEAEngine& engine, const IDEAKey& key,
+               const std::vector<std::uint8_t>& plain) {
+    bool ok = true;
+    for (const std::uint32_t len : Lengths) {
+        // The reference on public values, before anything is marked.
+        std::vector<std::uint8_t> expected((len + 7) / 8 * 8, 0);
+        std::memcpy(expected.data(), plain.data(), len);
+        for (std::size_t i = 0; i < expected.size(); i += 8)
+            IDEAEngine::CipherBlock(expected.data() + i, expected.data() + i, key.EncryptSubkeys());
+
+        std::vector<std::uint8_t> secret(plain.begin(), plain.begin() + len);
+        MarkSecret(key.EncryptKey, sizeof key.EncryptKey);
+        MarkSecret(key.DecryptKey, sizeof key.DecryptKey);
+        MarkSecret(secret.data(), secret.size());
+
+        std::uint8_t block[8] = {};
+        if (len >= 8)
+            IDEAEngine::CipherBlock(secret.data(), block, key.EncryptSubkeys());
+        IDEACipher cipher;
+        engine.Encrypt(reinterpret_cast<const char*>(secret.data()), cipher, len);
+        char* out = nullptr;
+        engine.Decrypt(cipher, out); // deciphers the still secret ciphertext
+        std::unique_ptr<char[]> deciphered(out);
+
+        MarkPublic(key.EncryptKey, sizeof key.EncryptKey);
+        MarkPublic(key.DecryptKey, sizeof key.DecryptKey);
+        MarkPublic(block, sizeof block);
+        MarkPublic(cipher.Buf, cipher.Len);
+        MarkPublic(out, cipher.Len);
+
+        if (len >= 8 && std::memcmp(block, expected.data(), 8) != 0) {
+            std::printf("%s: CipherBlock differs\n", IDEABlocks::PathName(path));
+            ok = false;
+        }
+        if (cipher.Len != expected.size() ||
+            std::memcmp(cipher.Buf, expected.data(), expected.size()) != 0) {
+            std::printf("%s: Encrypt of %u bytes differs\n", IDEABlocks::PathName(path), len);
+            ok = false;
+        }
+        if (std::memcmp(out, plain.data(), len) != 0) {
+            std::printf("%s: Decrypt of %u bytes differs\n", IDEABlocks::PathName(path), len);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+int main() {
+    IDEAKey key;
+    std::mt19937 rng(2024);
+    for (auto& b : key.UserKey)
+        b = static_cast<std::uint8_t>(rng());
+    key.ExpandKey();
+    IDEAEngine engine(&key);
+    std::vector<std::uint8_t> plain(8 * 302);
+    for (auto& b : plain)
+        b = static_cast<std::uint8_t>(rng());
+
+    bool ok = true;
+    for (const Path path : {Path::Portable, Path::SSE2, Path::AVX2, Path::AVX512}) {
+        if (!IDEABlocks::ForcePath(path)) {
+            if (RUNNING_ON_VALGRIND && path == Path::AVX512)
+                std::printf("%s: not checked: valgrind cannot run AVX-512 code and does not "
+                            "report it; its rounds are the AVX2 path's source\n",
+                            IDEABlocks::PathName(path));
+            else
+                std::printf("%s: not available here\n", IDEABlocks::PathName(path));
+            continue;
+        }
+        if (CheckPath(path, engine, key, plain))
+            std::printf("%s: checked\n", IDEABlocks::PathName(path));
+        else
+            ok = false;
+    }
+    return ok ? 0 : 1;
+}
