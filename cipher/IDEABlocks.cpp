@@ -114,9 +114,3 @@ const char* IDEABlocks::PathName(Path path) {
     }
     return "?";
 }
-
-void IDEABlocks::Wipe(void* p, std::size_t n) {
-    volatile auto* bytes = static_cast<volatile unsigned char*>(p);
-    for (std::size_t i = 0; i < n; ++i)
-        bytes[i] = 0;
-}

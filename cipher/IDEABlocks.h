@@ -50,8 +50,4 @@ bool ForcePath(Path path);
 // "portable", "SSE2", "AVX2", "AVX-512BW".
 const char* PathName(Path path);
 
-// Zeros that the compiler may not drop as dead stores, for key material
-// spread out on the stack.
-void Wipe(void* p, std::size_t n);
-
 } // namespace IDEABlocks

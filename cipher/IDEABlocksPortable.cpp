@@ -1,4 +1,5 @@
 #include "IDEABlocks.h"
+#include "Wipe.h"
 
 namespace {
 
@@ -129,6 +130,6 @@ std::size_t IDEABlocks::CipherBlocksPortable(const std::uint8_t* in, std::uint8_
     if (b < blocks)
         CipherPairs<1>(in + 8 * b, out + 8 * b, keys, true);
 
-    IDEABlocks::Wipe(&keys, sizeof keys);
+    Wipe(&keys, sizeof keys);
     return blocks;
 }

@@ -1,17 +1,11 @@
 #include "IDEAKey.h"
 
+#include "Wipe.h"
+
 #include <cstring>
 #include <ctime>
 
 namespace {
-
-// A store of zeros that the compiler may not drop as dead, even when the
-// storage is given up right afterwards.
-void Wipe(void* p, std::size_t n) {
-    volatile auto* bytes = static_cast<volatile unsigned char*>(p);
-    for (std::size_t i = 0; i < n; ++i)
-        bytes[i] = 0;
-}
 
 std::uint16_t Negate(std::uint16_t x) {
     return static_cast<std::uint16_t>(0u - x);
