@@ -1,10 +1,7 @@
-#include "cipher/IDEACipher.h"
-#include "cipher/IDEAEngine.h"
-#include "cipher/IDEAKey.h"
+#include "CipherLoops.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <random>
 #include <vector>
 
@@ -18,25 +15,12 @@ std::vector<char> RandomBytes(std::size_t n) {
     return bytes;
 }
 
-void RandomKey(IDEAKey& key) {
-    std::mt19937 rng(2);
-    for (auto& b : key.UserKey)
-        b = static_cast<std::uint8_t>(rng());
-    key.ExpandKey();
-}
-
 void BM_Encrypt(benchmark::State& state) {
     IDEAKey key;
     RandomKey(key);
     IDEAEngine engine(&key);
     const auto plain = RandomBytes(static_cast<std::size_t>(state.range(0)));
-    IDEACipher cipher;
-    for (auto _ : state) {
-        engine.Encrypt(plain.data(), cipher, static_cast<std::uint32_t>(plain.size()));
-        benchmark::DoNotOptimize(cipher.Buf);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+    EncryptLoop(state, engine, plain.data(), static_cast<std::uint32_t>(plain.size()));
 }
 
 void BM_Decrypt(benchmark::State& state) {
@@ -44,16 +28,7 @@ void BM_Decrypt(benchmark::State& state) {
     RandomKey(key);
     IDEAEngine engine(&key);
     const auto plain = RandomBytes(static_cast<std::size_t>(state.range(0)));
-    IDEACipher cipher;
-    engine.Encrypt(plain.data(), cipher, static_cast<std::uint32_t>(plain.size()));
-    for (auto _ : state) {
-        char* out = nullptr;
-        engine.Decrypt(cipher, out);
-        std::unique_ptr<char[]> owned(out);
-        benchmark::DoNotOptimize(out);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+    DecryptLoop(state, engine, plain.data(), static_cast<std::uint32_t>(plain.size()));
 }
 
 void BM_ExpandKey(benchmark::State& state) {

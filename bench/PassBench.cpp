@@ -1,8 +1,6 @@
 // The pass as the user meets it, display included, and its two text steps
 // beside the cipher that they must keep up with.
-#include "cipher/IDEACipher.h"
-#include "cipher/IDEAEngine.h"
-#include "cipher/IDEAKey.h"
+#include "CipherLoops.h"
 #include "ui/Codepage.h"
 #include "ui/Main.h"
 #include "ui/Pass.h"
@@ -46,13 +44,6 @@ QByteArray SampleBytes(std::size_t n) {
     return bytes;
 }
 
-void RandomKey(IDEAKey& key) {
-    std::mt19937 rng(2);
-    for (auto& b : key.UserKey)
-        b = static_cast<std::uint8_t>(rng());
-    key.ExpandKey();
-}
-
 // One press of "IDEA starten" on a text of n bytes, until the window has
 // drawn the result.
 void BM_PassWithDisplay(benchmark::State& state) {
@@ -72,13 +63,7 @@ void BM_Encrypt(benchmark::State& state) {
     RandomKey(key);
     IDEAEngine engine(&key);
     const QByteArray plain = SampleBytes(static_cast<std::size_t>(state.range(0)));
-    IDEACipher cipher;
-    for (auto _ : state) {
-        engine.Encrypt(plain.constData(), cipher, static_cast<std::uint32_t>(plain.size()));
-        benchmark::DoNotOptimize(cipher.Buf);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+    EncryptLoop(state, engine, plain.constData(), static_cast<std::uint32_t>(plain.size()));
 }
 
 void BM_CipherHexText(benchmark::State& state) {

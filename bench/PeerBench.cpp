@@ -7,10 +7,8 @@
 // for at least 0.2 s each, in random order so that a noisy neighbour spreads
 // over all of them.
 
+#include "CipherLoops.h"
 #include "cipher/IDEABlocks.h"
-#include "cipher/IDEACipher.h"
-#include "cipher/IDEAEngine.h"
-#include "cipher/IDEAKey.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,29 +103,14 @@ void RegisterKolvane(Path path) {
     Register(label, true, [path](benchmark::State& state) {
         IDEABlocks::ForcePath(path);
         IDEAEngine engine(&Key());
-        IDEACipher cipher;
-        for (auto _ : state) {
-            engine.Encrypt(reinterpret_cast<const char*>(Data().plain.data()), cipher,
-                           static_cast<std::uint32_t>(Size));
-            benchmark::DoNotOptimize(cipher.Buf);
-            benchmark::ClobberMemory();
-        }
+        EncryptLoop(state, engine, Data().plain.data(), static_cast<std::uint32_t>(Size));
         state.SetLabel(IDEABlocks::PathName(IDEABlocks::ActivePath()));
         IDEABlocks::ForcePath(IDEABlocks::BestPath());
     });
     Register(label, false, [path](benchmark::State& state) {
         IDEABlocks::ForcePath(path);
         IDEAEngine engine(&Key());
-        IDEACipher cipher;
-        engine.Encrypt(reinterpret_cast<const char*>(Data().plain.data()), cipher,
-                       static_cast<std::uint32_t>(Size));
-        for (auto _ : state) {
-            char* out = nullptr;
-            engine.Decrypt(cipher, out);
-            std::unique_ptr<char[]> owned(out);
-            benchmark::DoNotOptimize(out);
-            benchmark::ClobberMemory();
-        }
+        DecryptLoop(state, engine, Data().plain.data(), static_cast<std::uint32_t>(Size));
         state.SetLabel(IDEABlocks::PathName(IDEABlocks::ActivePath()));
         IDEABlocks::ForcePath(IDEABlocks::BestPath());
     });

@@ -1,0 +1,47 @@
+#pragma once
+
+// The timed loops of Encrypt and Decrypt that several benchmarks share.
+
+#include "cipher/IDEACipher.h"
+#include "cipher/IDEAEngine.h"
+#include "cipher/IDEAKey.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+
+inline void RandomKey(IDEAKey& key) {
+    std::mt19937 rng(2);
+    for (auto& b : key.UserKey)
+        b = static_cast<std::uint8_t>(rng());
+    key.ExpandKey();
+}
+
+// Encrypt of len bytes into one container, again and again.
+inline void EncryptLoop(benchmark::State& state, IDEAEngine& engine, const void* plain,
+                        std::uint32_t len) {
+    IDEACipher cipher;
+    for (auto _ : state) {
+        engine.Encrypt(static_cast<const char*>(plain), cipher, len);
+        benchmark::DoNotOptimize(cipher.Buf);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * len);
+}
+
+// Decrypt of the ciphertext of len bytes, each array released at once.
+inline void DecryptLoop(benchmark::State& state, IDEAEngine& engine, const void* plain,
+                        std::uint32_t len) {
+    IDEACipher cipher;
+    engine.Encrypt(static_cast<const char*>(plain), cipher, len);
+    for (auto _ : state) {
+        char* out = nullptr;
+        engine.Decrypt(cipher, out);
+        const std::unique_ptr<char[]> owned(out);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * len);
+}
