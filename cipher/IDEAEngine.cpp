@@ -21,13 +21,6 @@ void WriteWord(std::uint8_t* p, std::uint16_t w) {
     p[1] = static_cast<std::uint8_t>(w);
 }
 
-// Whole blocks go through the widest path the processor has; every path gives
-// the bytes of CipherBlock.
-void CipherBlocks(const std::uint8_t* in, std::uint8_t* out, std::uint32_t blocks,
-                  const std::uint16_t* subkeys) {
-    IDEABlocks::CipherBlocks(in, out, blocks, subkeys);
-}
-
 } // namespace
 
 IDEAEngine::IDEAEngine(IDEAKey* key) : Key(nullptr) {
@@ -107,7 +100,9 @@ void IDEAEngine::Encrypt(const char* plaintext, IDEACipher& cipher, std::uint32_
     cipher.Allocate(rem == 0 ? len : whole + 8);
 
     const std::uint16_t* subkeys = Key->EncryptSubkeys();
-    CipherBlocks(in, cipher.Buf, whole / 8, subkeys);
+    // Whole blocks go through the widest path the processor has; every path
+    // gives the bytes of CipherBlock.
+    IDEABlocks::CipherBlocks(in, cipher.Buf, whole / 8, subkeys);
     if (rem != 0) {
         std::uint8_t last[8] = {};
         std::memcpy(last, in + whole, rem);
@@ -123,8 +118,8 @@ void IDEAEngine::Decrypt(const IDEACipher& cipher, char*& plaintext) {
     auto* out = new char[cipher.Len];
     const std::uint32_t rem = cipher.Len & 7u;
     const std::uint32_t whole = cipher.Len - rem;
-    CipherBlocks(cipher.Buf, reinterpret_cast<std::uint8_t*>(out), whole / 8,
-                 Key->DecryptSubkeys());
+    IDEABlocks::CipherBlocks(cipher.Buf, reinterpret_cast<std::uint8_t*>(out), whole / 8,
+                             Key->DecryptSubkeys());
     // Encrypt only makes whole blocks. A partial block at the end cannot be
     // deciphered; its bytes come out as zeros, which also ends the text there.
     std::memset(out + whole, 0, rem);
