@@ -1,3 +1,4 @@
+#include "RandomKey.h"
 #include "cipher/IDEABlocks.h"
 #include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
@@ -30,11 +31,7 @@ protected:
     }
     void TearDown() override { IDEABlocks::ForcePath(IDEABlocks::BestPath()); }
 
-    void RandomKey() {
-        for (auto& b : key.UserKey)
-            b = static_cast<std::uint8_t>(rng());
-        key.ExpandKey();
-    }
+    void RandomKey() { ::RandomKey(key, rng); }
 
     std::vector<std::uint8_t> RandomBytes(std::size_t n) {
         std::vector<std::uint8_t> bytes(n);

@@ -1,3 +1,4 @@
+#include "RandomKey.h"
 #include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
@@ -21,9 +22,7 @@ protected:
 
     Buffers() {
         std::mt19937 rng(9);
-        for (auto& b : key.UserKey)
-            b = static_cast<std::uint8_t>(rng());
-        key.ExpandKey();
+        RandomKey(key, rng);
     }
 
     std::vector<std::uint8_t> Encipher(const std::string& text) {

@@ -3,6 +3,7 @@
 // on them is reported as a use of an undefined value, and valgrind fails the
 // run. Without valgrind the marks do nothing and only the results are checked.
 
+#include "RandomKey.h"
 #include "cipher/IDEABlocks.h"
 #include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
@@ -85,9 +86,7 @@ bool CheckPath(Path path, IDEAEngine& engine, const IDEAKey& key,
 int main() {
     IDEAKey key;
     std::mt19937 rng(2024);
-    for (auto& b : key.UserKey)
-        b = static_cast<std::uint8_t>(rng());
-    key.ExpandKey();
+    RandomKey(key, rng);
     IDEAEngine engine(&key);
     std::vector<std::uint8_t> plain(8 * 302);
     for (auto& b : plain)

@@ -1,4 +1,5 @@
 #include "cipher/IDEAEngine.h"
+#include "RandomKey.h"
 #include "cipher/IDEAKey.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,6 @@ std::uint16_t Reference(std::uint16_t a, std::uint16_t b) {
     const std::uint64_t A = a == 0 ? 65536 : a;
     const std::uint64_t B = b == 0 ? 65536 : b;
     return static_cast<std::uint16_t>(A * B % 65537); // 65536 wraps to 0
-}
-
-void RandomKey(IDEAKey& key, std::mt19937& rng) {
-    for (auto& b : key.UserKey)
-        b = static_cast<std::uint8_t>(rng());
-    key.ExpandKey();
 }
 
 void ExpectRoundTrip(const IDEAKey& key, const std::uint8_t* plain) {

@@ -1,4 +1,5 @@
 #include "cipher/IDEAKey.h"
+#include "RandomKey.h"
 #include "cipher/IDEAEngine.h"
 
 #include <gtest/gtest.h>
@@ -91,9 +92,7 @@ TEST(IDEAKey, ScheduleOfTheCountingKey) {
 TEST(IDEAKey, DecryptionTableInvertsAndReversesTheRounds) {
     IDEAKey key;
     std::mt19937 rng(7);
-    for (auto& b : key.UserKey)
-        b = static_cast<std::uint8_t>(rng());
-    key.ExpandKey();
+    RandomKey(key, rng);
     const auto* e = key.EncryptKey;
     const auto* d = key.DecryptKey;
     auto neg = [](std::uint16_t x) { return static_cast<std::uint16_t>(0u - x); };
@@ -133,9 +132,7 @@ TEST(IDEAKey, NewKeyIsAllZeroWithZeroSubkeysAndStillEnciphers) {
 TEST(IDEAKey, ExpandKeyDependsOnlyOnTheUserKey) {
     IDEAKey key;
     std::mt19937 rng(11);
-    for (auto& b : key.UserKey)
-        b = static_cast<std::uint8_t>(rng());
-    key.ExpandKey();
+    RandomKey(key, rng);
     std::uint16_t enc[52], dec[52];
     std::memcpy(enc, key.EncryptKey, sizeof enc);
     std::memcpy(dec, key.DecryptKey, sizeof dec);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "cipher/IDEAKey.h"
+
+#include <random>
+
+// Gives key a user key drawn from rng and its subkeys.
+inline void RandomKey(IDEAKey& key, std::mt19937& rng) {
+    for (auto& b : key.UserKey)
+        b = static_cast<std::uint8_t>(rng());
+    key.ExpandKey();
+}
