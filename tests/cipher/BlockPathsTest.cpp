@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -52,18 +53,13 @@ protected:
     }
 };
 
+// The path's own name, cut to what a test name may hold ("AVX-512BW" -> "AVX512BW").
 std::string PathLabel(const ::testing::TestParamInfo<Path>& info) {
-    switch (info.param) {
-    case Path::Portable:
-        return "Portable";
-    case Path::SSE2:
-        return "SSE2";
-    case Path::AVX2:
-        return "AVX2";
-    case Path::AVX512:
-        return "AVX512";
-    }
-    return "Unknown";
+    std::string label;
+    for (const char* c = IDEABlocks::PathName(info.param); *c != 0; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            label += *c;
+    return label;
 }
 
 } // namespace
