@@ -1,6 +1,6 @@
 // Compiled with -mavx2: 16 blocks in the sixteen 16-bit lanes of a YMM register.
 
-#include "IDEABlocks.h"
+#include "IDEABlocksWide.h"
 
 #include <immintrin.h>
 
@@ -21,15 +21,15 @@ struct AVX2 {
     static Vec Add(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
     static Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
 
-    // As on SSE2, but a blend puts 1 - a - b where lo == hi.
-    static Vec MulMod65537(Vec a, Vec b, Vec oneMinusB) {
+    // The three steps of IDEABlocksWide.h.
+    static Vec MulMod65537(Vec a, Vec b) {
         const Vec lo = _mm256_mullo_epi16(a, b);
         const Vec hi = _mm256_mulhi_epu16(a, b);
         const Vec loAtMostHi =
             _mm256_cmpeq_epi16(_mm256_subs_epu16(lo, hi), _mm256_setzero_si256());
         const Vec r = _mm256_sub_epi16(_mm256_sub_epi16(lo, hi), loAtMostHi);
         const Vec zeroProduct = _mm256_cmpeq_epi16(lo, hi);
-        return _mm256_blendv_epi8(r, _mm256_sub_epi16(oneMinusB, a), zeroProduct);
+        return _mm256_sub_epi16(r, _mm256_and_si256(zeroProduct, _mm256_add_epi16(a, b)));
     }
 
     static Vec UnpackLo16(Vec a, Vec b) { return _mm256_unpacklo_epi16(a, b); }
@@ -48,9 +48,7 @@ struct AVX2 {
 
 } // namespace
 
-#include "IDEABlocksWide.h"
-
 std::size_t IDEABlocks::CipherBlocksAVX2(const std::uint8_t* in, std::uint8_t* out,
                                          std::size_t blocks, const std::uint16_t* subkeys) {
-    return CipherBlocksWide<AVX2, 4>(in, out, blocks, subkeys);
+    return CipherBlocksWide<AVX2>(in, out, blocks, subkeys);
 }

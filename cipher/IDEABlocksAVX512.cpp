@@ -1,11 +1,12 @@
 // Compiled with -mavx512bw: 32 blocks in the thirty-two 16-bit lanes of a ZMM
 // register.
 
-#include "IDEABlocks.h"
+#include "IDEABlocksWide.h"
 
-#if defined(__GNUC__) && !defined(__clang__)
 // GCC 12's own unpack intrinsics read a deliberately undefined register and
-// warn about it wherever they are inlined.
+// warn about it wherever they are inlined, so in all of this file.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #include <immintrin.h>
@@ -50,9 +51,11 @@ struct AVX512 {
 
 } // namespace
 
-#include "IDEABlocksWide.h"
-
 std::size_t IDEABlocks::CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out,
                                            std::size_t blocks, const std::uint16_t* subkeys) {
-    return CipherBlocksWide<AVX512, 4>(in, out, blocks, subkeys);
+    return CipherBlocksWide<AVX512>(in, out, blocks, subkeys);
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
