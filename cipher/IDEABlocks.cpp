@@ -1,29 +1,27 @@
 #include "IDEABlocks.h"
 
+#include "IDEABlocksPaths.h"
+#include "Processor.h"
+
 #include <atomic>
+#include <iterator>
 
 using IDEABlocks::Path;
 
 namespace {
 
-bool ProcessorHas(Path path) {
-#if defined(KOLVANE_X86_SIMD)
-    // Also true only when the operating system saves the wider registers.
-    __builtin_cpu_init();
+bool ProcessorRuns(Path path) {
     switch (path) {
     case Path::Portable:
         return true;
     case Path::SSE2:
-        return __builtin_cpu_supports("sse2");
+        return ProcessorHas(InstructionSet::SSE2);
     case Path::AVX2:
-        return __builtin_cpu_supports("avx2");
+        return ProcessorHas(InstructionSet::AVX2);
     case Path::AVX512:
-        return __builtin_cpu_supports("avx512bw");
+        return ProcessorHas(InstructionSet::AVX512BW);
     }
     return false;
-#else
-    return path == Path::Portable;
-#endif
 }
 
 struct Variant {
@@ -42,14 +40,26 @@ constexpr Variant Variants[] = {
     {Path::Portable, IDEABlocks::CipherBlocksPortable},
 };
 
-struct Dispatch {
-    bool supported[4];
+// CipherBlocks skips the paths wider than the one in force by comparing
+// their values, so the table must run from the widest value down, ending
+// with the portable path.
+constexpr bool WidestFirst() {
+    for (std::size_t i = 1; i < std::size(Variants); ++i)
+        if (Variants[i - 1].path <= Variants[i].path)
+            return false;
+    return Variants[std::size(Variants) - 1].path == Path::Portable;
+}
+static_assert(WidestFirst(), "Variants must follow enum class Path from the widest down");
+
+// Which paths this processor runs, and which is in force.
+struct PathChoice {
+    bool supported[IDEABlocks::PathCount];
     Path best;
     std::atomic<Path> active;
 
-    Dispatch() : supported{}, best(Path::Portable), active(Path::Portable) {
-        for (const Path path : {Path::Portable, Path::SSE2, Path::AVX2, Path::AVX512})
-            supported[static_cast<int>(path)] = ProcessorHas(path);
+    PathChoice() : supported{}, best(Path::Portable), active(Path::Portable) {
+        for (int i = 0; i < IDEABlocks::PathCount; ++i)
+            supported[i] = ProcessorRuns(static_cast<Path>(i));
         for (const Variant& v : Variants) {
             if (supported[static_cast<int>(v.path)]) {
                 best = v.path;
@@ -62,20 +72,20 @@ struct Dispatch {
 
 // Decided once, at the first use; the processor does not change under a
 // running program.
-Dispatch& State() {
-    static Dispatch state;
-    return state;
+PathChoice& Choice() {
+    static PathChoice choice;
+    return choice;
 }
 
 } // namespace
 
 void IDEABlocks::CipherBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
                               const std::uint16_t* subkeys) {
-    const Dispatch& state = State();
-    const Path active = state.active.load(std::memory_order_relaxed);
+    const PathChoice& choice = Choice();
+    const Path active = choice.active.load(std::memory_order_relaxed);
     std::size_t done = 0;
     for (const Variant& v : Variants) {
-        if (v.path > active || !state.supported[static_cast<int>(v.path)])
+        if (v.path > active || !choice.supported[static_cast<int>(v.path)])
             continue;
         done += v.function(in + 8 * done, out + 8 * done, blocks - done, subkeys);
     }
@@ -83,21 +93,21 @@ void IDEABlocks::CipherBlocks(const std::uint8_t* in, std::uint8_t* out, std::si
 
 bool IDEABlocks::Supported(Path path) {
     const int i = static_cast<int>(path);
-    return i >= 0 && i < 4 && State().supported[i];
+    return i >= 0 && i < PathCount && Choice().supported[i];
 }
 
 Path IDEABlocks::BestPath() {
-    return State().best;
+    return Choice().best;
 }
 
 Path IDEABlocks::ActivePath() {
-    return State().active.load(std::memory_order_relaxed);
+    return Choice().active.load(std::memory_order_relaxed);
 }
 
 bool IDEABlocks::ForcePath(Path path) {
     if (!Supported(path))
         return false;
-    State().active.store(path, std::memory_order_relaxed);
+    Choice().active.store(path, std::memory_order_relaxed);
     return true;
 }
 

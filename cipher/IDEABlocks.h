@@ -14,24 +14,10 @@
 // may be the same bytes (but must not overlap otherwise).
 namespace IDEABlocks {
 
+// Narrowest first: a path takes on what a wider one leaves.
 enum class Path { Portable, SSE2, AVX2, AVX512 };
-
-// Each enciphers as many leading whole blocks as fit its width and returns how
-// many that were; the caller sends the rest through a narrower path. Only the
-// portable path does every block.
-using BlocksFunction = std::size_t (*)(const std::uint8_t* in, std::uint8_t* out,
-                                       std::size_t blocks, const std::uint16_t* subkeys);
-
-std::size_t CipherBlocksPortable(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
-                                 const std::uint16_t* subkeys);
-#if defined(KOLVANE_X86_SIMD)
-std::size_t CipherBlocksSSE2(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
-                             const std::uint16_t* subkeys);
-std::size_t CipherBlocksAVX2(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
-                             const std::uint16_t* subkeys);
-std::size_t CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
-                               const std::uint16_t* subkeys);
-#endif
+constexpr int PathCount = 4;
+static_assert(static_cast<int>(Path::AVX512) + 1 == PathCount);
 
 // The blocks through the path in force, its remainder through the narrower ones.
 void CipherBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,

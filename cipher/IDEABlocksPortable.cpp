@@ -1,4 +1,4 @@
-#include "IDEABlocks.h"
+#include "IDEABlocksPaths.h"
 #include "Wipe.h"
 
 namespace {

@@ -8,13 +8,16 @@
 #include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
+#include "cipher/Processor.h"
 
 #include <valgrind/memcheck.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 using IDEABlocks::Path;
@@ -81,6 +84,18 @@ bool CheckPath(Path path, IDEAEngine& engine, const IDEAKey& key,
     return ok;
 }
 
+// Under valgrind the program's own query says no to AVX-512BW whatever the
+// processor, as valgrind hides it; the kernel's list of flags does not.
+bool ProcessorItselfHasAVX512BW() {
+    if (!RUNNING_ON_VALGRIND)
+        return ProcessorHas(InstructionSet::AVX512BW);
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);)
+        if (line.rfind("flags", 0) == 0)
+            return (line + ' ').find(" avx512bw ") != std::string::npos;
+    return false;
+}
+
 } // namespace
 
 int main() {
@@ -95,9 +110,13 @@ int main() {
     bool ok = true;
     for (const Path path : {Path::Portable, Path::SSE2, Path::AVX2, Path::AVX512}) {
         if (!IDEABlocks::ForcePath(path)) {
-            if (RUNNING_ON_VALGRIND && path == Path::AVX512)
-                std::printf("%s: not checked: valgrind cannot run AVX-512 code and does not "
-                            "report it; its rounds are the AVX2 path's source\n",
+            if (path == Path::AVX512 && !ProcessorItselfHasAVX512BW())
+                std::printf("%s: not checked: this processor has no AVX-512BW\n",
+                            IDEABlocks::PathName(path));
+            else if (path == Path::AVX512 && RUNNING_ON_VALGRIND)
+                std::printf("%s: not checked: valgrind cannot run AVX-512 code and hides it "
+                            "from the program; its rounds are the AVX2 path's source, and "
+                            "AVX512BranchesMatchAVX2 compares their jumps\n",
                             IDEABlocks::PathName(path));
             else
                 std::printf("%s: not available here\n", IDEABlocks::PathName(path));

@@ -4,6 +4,15 @@
 # must have the same sequence of jumps, which valgrind has seen depend only on
 # the block count for AVX2.
 #
+# When a compiler upgrade makes this fail, the two files were compiled into
+# different loop shapes; that need not be a branch on a secret. Compare the
+# two disassemblies (objdump -d --no-show-raw-insn on both object files, the
+# jumps in order), and check that every conditional jump of the AVX-512BW
+# function tests only a block count or a loop index, as the AVX2 function's
+# do. Then bring the two back to one shape (the same unroll pragmas and
+# options for both files) rather than loosening this comparison, and run the
+# constant-time check again for AVX2 under valgrind.
+#
 # cmake -DOBJDUMP=... -DOBJECTS=a.o|b.o|... -P SameBranches.cmake
 
 string(REPLACE "|" ";" objects "${OBJECTS}")
