@@ -4,6 +4,7 @@
 #include "cipher/IDEAKey.h"
 #include "cipher/XNoIDEAKey.h"
 #include "cipher/XPlaintextTooLong.h"
+#include "tests/BlockByBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +32,9 @@ protected:
         return {cipher.Buf, cipher.Buf + cipher.Len};
     }
 
+    // The block of up to 8 bytes, zero-filled, through CipherBlock alone.
     std::vector<std::uint8_t> Block(const std::string& bytes) {
-        std::uint8_t block[8] = {};
-        std::memcpy(block, bytes.data(), bytes.size());
-        IDEAEngine::CipherBlock(block, block, key.EncryptSubkeys());
-        return {block, block + 8};
+        return CipherBlockByBlock(bytes.data(), bytes.size(), key.EncryptSubkeys());
     }
 };
 
@@ -53,12 +52,7 @@ TEST_F(Buffers, PaddedLengthAndZeroFilledLastBlock) {
         const auto cipher = Encipher(text);
         ASSERT_EQ(cipher.size(), c.padded) << c.len;
 
-        std::vector<std::uint8_t> expected;
-        for (std::uint32_t i = 0; i < c.len; i += 8) {
-            const auto block = Block(text.substr(i, 8));
-            expected.insert(expected.end(), block.begin(), block.end());
-        }
-        EXPECT_EQ(cipher, expected) << c.len;
+        EXPECT_EQ(cipher, CipherBlockByBlock(text.data(), c.len, key.EncryptSubkeys())) << c.len;
 
         IDEACipher container;
         engine.Encrypt(text.data(), container, c.len);

@@ -9,6 +9,7 @@
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
 #include "cipher/Processor.h"
+#include "tests/BlockByBlock.h"
 
 #include <valgrind/memcheck.h>
 
@@ -42,10 +43,7 @@ bool CheckPath(Path path, IDEAEngine& engine, const IDEAKey& key,
     bool ok = true;
     for (const std::uint32_t len : Lengths) {
         // The reference on public values, before anything is marked.
-        std::vector<std::uint8_t> expected((len + 7) / 8 * 8, 0);
-        std::memcpy(expected.data(), plain.data(), len);
-        for (std::size_t i = 0; i < expected.size(); i += 8)
-            IDEAEngine::CipherBlock(expected.data() + i, expected.data() + i, key.EncryptSubkeys());
+        const auto expected = CipherBlockByBlock(plain.data(), len, key.EncryptSubkeys());
 
         std::vector<std::uint8_t> secret(plain.begin(), plain.begin() + len);
         MarkSecret(key.EncryptKey, sizeof key.EncryptKey);

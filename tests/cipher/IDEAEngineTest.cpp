@@ -62,31 +62,26 @@ TEST(IDEAEngineMul, AgreesWithArithmeticModulo65537) {
     }
 }
 
-TEST(IDEAEngineCipherBlock, InPlaceEqualsSeparate) {
+// The same output wherever the two blocks lie: in place, apart, or at any
+// alignment, the output never aligned like the input.
+TEST(IDEAEngineCipherBlock, SameOutputInPlaceApartAndUnaligned) {
     std::mt19937 rng(2);
     IDEAKey key;
     RandomKey(key, rng);
-    std::uint8_t block[8], separate[8];
-    for (auto& b : block)
-        b = static_cast<std::uint8_t>(rng());
-    IDEAEngine::CipherBlock(block, separate, key.EncryptSubkeys());
-    IDEAEngine::CipherBlock(block, block, key.EncryptSubkeys());
-    EXPECT_EQ(0, std::memcmp(block, separate, 8));
-}
-
-TEST(IDEAEngineCipherBlock, UnalignedBuffers) {
-    std::mt19937 rng(3);
-    IDEAKey key;
-    RandomKey(key, rng);
-    std::uint8_t plain[8], aligned[8];
+    std::uint8_t plain[8], expected[8];
     for (auto& b : plain)
         b = static_cast<std::uint8_t>(rng());
-    IDEAEngine::CipherBlock(plain, aligned, key.EncryptSubkeys());
-    alignas(16) std::uint8_t in[16], out[16];
-    for (int offset = 1; offset < 8; ++offset) {
-        std::memcpy(in + offset, plain, 8);
-        IDEAEngine::CipherBlock(in + offset, out + (8 - offset), key.EncryptSubkeys());
-        EXPECT_EQ(0, std::memcmp(out + (8 - offset), aligned, 8)) << offset;
+    IDEAEngine::CipherBlock(plain, expected, key.EncryptSubkeys());
+
+    struct Case {
+        int in, out; // offsets into one buffer; equal offsets: in place
+    };
+    for (const Case c : {Case{0, 0}, Case{3, 3}, Case{0, 16}, Case{1, 23}, Case{2, 22}, Case{5, 19},
+                         Case{7, 17}, Case{16, 0}}) {
+        alignas(16) std::uint8_t buffer[32] = {};
+        std::memcpy(buffer + c.in, plain, 8);
+        IDEAEngine::CipherBlock(buffer + c.in, buffer + c.out, key.EncryptSubkeys());
+        EXPECT_EQ(0, std::memcmp(buffer + c.out, expected, 8)) << c.in << " -> " << c.out;
     }
 }
 
