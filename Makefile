@@ -2,6 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+BENCH_BUILD ?= build-bench
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_WERROR=ON
 
 .PHONY: deps build run test bench clean
@@ -24,11 +25,11 @@ test: build
 
 bench:
 	@scripts/install-deps.sh bench
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DKOLVANE_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target kolvane_bench kolvane_peer_bench kolvane_pass_bench
-	$(BUILD)/bench/kolvane_bench
-	$(BUILD)/bench/kolvane_peer_bench
-	$(BUILD)/bench/kolvane_pass_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DKOLVANE_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kolvane_bench kolvane_peer_bench kolvane_pass_bench
+	$(BENCH_BUILD)/bench/kolvane_bench
+	$(BENCH_BUILD)/bench/kolvane_peer_bench
+	$(BENCH_BUILD)/bench/kolvane_pass_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

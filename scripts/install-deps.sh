@@ -10,7 +10,7 @@ packages=(
     # build
     g++ cmake make pkg-config clang-format git
     # cipher tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev valgrind
+    libgtest-dev libbenchmark-dev valgrind
     # the desktop program
     qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation fonts-dejavu-core
     # the real-window test
