@@ -4,8 +4,10 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_WERROR=ON
+PREFIX ?= /usr/local
+INSTALLED = $(BUILD)/installed-files.txt
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench clean install uninstall package
 
 deps:
 	@scripts/install-deps.sh
@@ -30,6 +32,17 @@ bench:
 	$(BENCH_BUILD)/bench/kolvane_bench
 	$(BENCH_BUILD)/bench/kolvane_peer_bench
 	$(BENCH_BUILD)/bench/kolvane_pass_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+# PREFIX, and DESTDIR for a staged install; uninstall removes what install listed.
+install: build
+	scripts/install.sh $(BUILD) $(PREFIX) $(INSTALLED)
+
+uninstall:
+	scripts/uninstall.sh $(INSTALLED)
+
+# build/kolvane_<version>_<arch>.deb
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

@@ -1,14 +1,26 @@
 #include "Application.h"
 
 #include <QIcon>
-#include <QPixmap>
 
 namespace {
-#include "MAINICON.xpm"
+
+// MAINICON: the padlock of icon.svg at every size the build renders, so that
+// the window system has sharp pictures at any scale.
+QIcon MainIcon() {
+    QIcon icon;
+    for (int size : {KOLVANE_ICON_SIZES})
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 } // namespace
 
+const QString ApplicationId = QStringLiteral(KOLVANE_APP_ID);
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    setWindowIcon(QIcon(QPixmap(MAINICON)));
+    setWindowIcon(MainIcon());
+    // Lets the desktop match the windows to the installed entry and its icon.
+    setDesktopFileName(ApplicationId);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -10,11 +10,15 @@
 // The name the program goes by: task bar, error boxes, main window.
 inline const QString ApplicationTitle = QStringLiteral("Tambrel - Kolvane");
 
+// The reverse-DNS name of the installed desktop entry, icon and AppStream file.
+extern const QString ApplicationId;
+
 // The application object. Whatever an event handler lets escape is shown in
 // an error box, and the event loop goes on.
 class TApplication : public QApplication {
 public:
-    // Loads the icon MAINICON for the program and its windows.
+    // Loads the icon MAINICON for the program and its windows and names the
+    // desktop entry they belong to.
     TApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;

@@ -11,8 +11,10 @@ packages=(
     g++ cmake make pkg-config clang-format git
     # cipher tests and benchmarks
     libgtest-dev libbenchmark-dev valgrind
-    # the desktop program
-    qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation fonts-dejavu-core
+    # the desktop program; its icons are rendered from an SVG
+    qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation fonts-dejavu-core librsvg2-bin
+    # installing and packaging it, and checking the result
+    desktop-file-utils appstream hicolor-icon-theme dpkg-dev file
     # the real-window test
     xvfb xauth openbox x11-utils xdotool xclip imagemagick
 )

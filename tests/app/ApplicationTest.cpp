@@ -62,6 +62,7 @@ private slots:
     void aFailingHandlerIsShownAndTheLoopGoesOn();
     void aFailedStartShowsOneBoxAndEndsWithZero();
     void closingTheMainWindowEndsWithZero();
+    void theWindowsCarryTheEntryNameAndASharpIcon();
 };
 
 void ApplicationTest::aFailingHandlerIsShownAndTheLoopGoesOn() {
@@ -100,6 +101,19 @@ void ApplicationTest::closingTheMainWindowEndsWithZero() {
     QVERIFY(form == nullptr);
     QVERIFY(boxes.Texts.isEmpty());
     QCOMPARE(QApplication::applicationName(), QStringLiteral("Tambrel - Kolvane"));
+}
+
+void ApplicationTest::theWindowsCarryTheEntryNameAndASharpIcon() {
+    // The name of the installed desktop entry, without its ending.
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.github.kolvane.Kolvane"));
+    // At twice the scale the 32-pixel icon is the 64-pixel picture, not a
+    // smaller one blown up.
+    const QImage twice = qApp->windowIcon().pixmap(QSize(32, 32), 2.0).toImage();
+    QImage picture(QStringLiteral(":/icons/64.png"));
+    QVERIFY(!picture.isNull());
+    picture = picture.convertToFormat(twice.format());
+    picture.setDevicePixelRatio(2.0);
+    QCOMPARE(twice, picture);
 }
 
 int main(int argc, char* argv[]) {

@@ -11,47 +11,8 @@ expected_hex=$2
 artifacts=$3
 mkdir -p "$artifacts"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    import -window root "$artifacts/failure.png" 2>/dev/null || true
-    exit 1
-}
-
-# Polls a command until it succeeds, for at most $1 seconds.
-wait_for() {
-    local limit=$1
-    shift
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
-
-# A display number of the server's own choosing, so that parallel runs and
-# a developer's X server never clash.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-export XDG_RUNTIME_DIR="$work/run" HOME="$work"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "openbox did not start"
+# shellcheck source=x-session.sh
+source "$(dirname "$0")/x-session.sh"
 
 "$kolvane" >"$work/kolvane.log" 2>&1 &
 kolvane_pid=$!
@@ -101,6 +62,8 @@ xdotool mousemove --window "$main" 54 118 click 1
 expect_memo c "$zero_hex"
 expect_memo e "$text"
 import -window root "$artifacts/main-window.png"
+# The window alone, with its frame: the picture for software centres.
+import -frame -window "$main" "$artifacts/main-window-framed.png"
 
 # The key dialog, closed at once through the window manager: no new key.
 xdotool key alt+s

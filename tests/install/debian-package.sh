@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the Debian package as make package does, into a directory of its own,
+# and checks its name, its control fields with the dependencies dpkg-shlibdeps
+# computed, and that it holds exactly the install tree.
+# Usage: debian-package.sh BUILD_DIR INSTALLED_FILES VERSION
+set -euo pipefail
+
+build=$1
+expected=$2
+version=$3
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
+    fail "cpack: $(cat "$work/cpack.log")"
+deb="$work/kolvane_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work")"
+
+dpkg-deb --info "$deb" >"$work/info"
+field() { sed -n "s/^ $1: //p" "$work/info"; }
+[ "$(field Package)" = kolvane ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ -n "$(field Section)" ] || fail "no Section"
+[ -n "$(field Description)" ] || fail "no Description"
+# Computed, not written down: versioned entries for the libraries the program
+# links, the C library included.
+depends=$(field Depends)
+for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6; do
+    [[ ", $depends," == *", $library (>= "* ]] || fail "Depends lacks $library: $depends"
+done
+
+dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/contents"
+sed 's|^|./usr/|' "$expected" | sort >"$work/expected"
+diff -u "$work/expected" "$work/contents" || fail "the package holds other files than $expected"
+echo "debian package test passed: $(basename "$deb"), Depends: $depends"
