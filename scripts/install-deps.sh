@@ -13,6 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev valgrind
     # the desktop program
     qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation fonts-dejavu-core
+    qt6-translations-l10n
     # the real-window test
     xvfb xauth openbox x11-utils xdotool xclip imagemagick
 )
