@@ -13,6 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev valgrind
     # the desktop program; its icons are rendered from an SVG
     qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation fonts-dejavu-core librsvg2-bin
+    qt6-translations-l10n
     # installing and packaging it, and checking the result
     desktop-file-utils appstream hicolor-icon-theme dpkg-dev file
     # the real-window test
