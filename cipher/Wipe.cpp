@@ -13,3 +13,18 @@ void Wipe(void* p, std::size_t n) {
         bytes[i] = 0;
 #endif
 }
+
+// Never inlined, so that its frame lies where the callee's lay. Without
+// AddressSanitizer's red zones around the area, whose bytes it would not
+// clear.
+#if defined(__GNUC__)
+__attribute__((noinline, no_sanitize_address))
+#endif
+void WipeStack(std::size_t n) {
+    constexpr std::size_t Most = 32 * 1024;
+    unsigned char area[Most];
+    if (n > Most)
+        n = Most;
+    // The stack grows downwards: the top of the area borders on the caller.
+    Wipe(area + Most - n, n);
+}
