@@ -9,12 +9,15 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using IDEABlocks::Path;
@@ -27,45 +30,67 @@ constexpr std::size_t StackBytes = 1 << 18;
 struct FreeStack {
     void operator()(std::uint8_t* p) const { std::free(p); }
 };
-using Stack = std::unique_ptr<std::uint8_t[], FreeStack>;
 
-// The stack of a thread that ran one call, as the thread left it.
+// What a call left in the stack of a thread, read while the thread still
+// lives: when a thread ends, the runtime's own code runs in that stack and
+// overwrites much of it.
 struct UsedStack {
-    Stack bytes;
-    // Below this offset lie the frames of the call; above it the thread's
-    // own start, its descriptor and its thread-local storage.
-    std::size_t callerFrame = 0;
+    // The stack below the frame from which the call was made.
+    std::vector<std::uint8_t> bytes;
 };
 
 struct Run {
     const std::function<void()>* call;
-    const std::uint8_t* frame;
+    const std::uint8_t* frame = nullptr;
+    std::atomic<bool> done{false};
+    std::atomic<bool> release{false};
 };
 
+// Dead stack of another thread, byte by byte: no AddressSanitizer check,
+// and no memcpy, which the sanitizer would check.
+#if defined(__GNUC__)
+__attribute__((no_sanitize_address))
+#endif
+void CopyDeadStack(const volatile std::uint8_t* from, std::uint8_t* to, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        to[i] = from[i];
+}
+
 // Runs call on a thread whose stack is memory of ours, filled with Fill
-// beforehand, and hands that memory back once the thread has ended: whatever
-// the call left in the stack it used can then be read.
+// beforehand. After the call the thread waits without calling anything, so
+// nothing overwrites what the call left below its frame, and the stack is
+// read from here.
 UsedStack RunOnOwnStack(const std::function<void()>& call) {
-    UsedStack used{Stack(static_cast<std::uint8_t*>(std::aligned_alloc(4096, StackBytes)))};
-    std::memset(used.bytes.get(), Fill, StackBytes);
+    const std::unique_ptr<std::uint8_t[], FreeStack> stack(
+        static_cast<std::uint8_t*>(std::aligned_alloc(4096, StackBytes)));
+    std::memset(stack.get(), Fill, StackBytes);
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstack(&attr, used.bytes.get(), StackBytes);
-    Run run{&call, nullptr};
+    pthread_attr_setstack(&attr, stack.get(), StackBytes);
+    Run run;
+    run.call = &call;
     pthread_t thread;
     auto start = [](void* p) -> void* {
         auto* r = static_cast<Run*>(p);
         r->frame = static_cast<const std::uint8_t*>(__builtin_frame_address(0));
         (*r->call)();
+        r->done.store(true);
+        while (!r->release.load()) {
+        }
         return nullptr;
     };
     const int started = pthread_create(&thread, &attr, start, &run);
     pthread_attr_destroy(&attr);
+    UsedStack used;
     EXPECT_EQ(started, 0);
-    if (started == 0)
-        pthread_join(thread, nullptr);
-    if (run.frame != nullptr)
-        used.callerFrame = static_cast<std::size_t>(run.frame - used.bytes.get());
+    if (started != 0)
+        return used;
+    while (!run.done.load())
+        std::this_thread::yield();
+    used.bytes.resize(static_cast<std::size_t>(run.frame - stack.get()));
+    CopyDeadStack(stack.get(), used.bytes.data(), used.bytes.size());
+    run.release.store(true);
+    pthread_join(thread, nullptr);
     return used;
 }
 
@@ -92,22 +117,19 @@ std::vector<std::uint64_t> SubkeyPatterns(const std::uint16_t* subkeys) {
     std::erase_if(patterns, [](std::uint64_t p) {
         return p == 0 || p == 0x0101010101010101u * Fill || p == ~std::uint64_t{0};
     });
+    std::sort(patterns.begin(), patterns.end());
     return patterns;
 }
 
-// Offsets below the caller's frame at which one of the patterns lies.
+// Offsets at which one of the patterns (sorted) lies.
 std::vector<std::size_t> Leftovers(const UsedStack& stack,
                                    const std::vector<std::uint64_t>& patterns) {
     std::vector<std::size_t> found;
-    for (std::size_t at = 0; at + 8 <= stack.callerFrame; ++at) {
+    for (std::size_t at = 0; at + 8 <= stack.bytes.size(); ++at) {
         std::uint64_t word;
-        std::memcpy(&word, stack.bytes.get() + at, 8);
-        for (const std::uint64_t p : patterns) {
-            if (word == p) {
-                found.push_back(at);
-                break;
-            }
-        }
+        std::memcpy(&word, stack.bytes.data() + at, 8);
+        if (std::binary_search(patterns.begin(), patterns.end(), word))
+            found.push_back(at);
     }
     return found;
 }
@@ -133,11 +155,12 @@ protected:
     void ExpectNoSubkeyLeft(const char* what, const std::uint16_t* subkeys,
                             const std::function<void()>& call) {
         const UsedStack stack = RunOnOwnStack(call);
-        ASSERT_GT(stack.callerFrame, 0u);
+        ASSERT_FALSE(stack.bytes.empty());
         const auto found = Leftovers(stack, SubkeyPatterns(subkeys));
         EXPECT_TRUE(found.empty())
             << what << " left " << found.size() << " subkey words in its stack, the deepest "
-            << (found.empty() ? 0 : stack.callerFrame - found.front()) << " bytes below the caller";
+            << (found.empty() ? 0 : stack.bytes.size() - found.front())
+            << " bytes below the caller";
     }
 };
 
