@@ -11,6 +11,8 @@ packages=(
     g++ cmake make pkg-config clang-format git
     # cipher tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev valgrind
+    # the fuzz targets: clang's libFuzzer and sanitizer runtimes
+    clang libclang-rt-14-dev
     # the desktop program
     qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation fonts-dejavu-core
     # the real-window test
