@@ -53,10 +53,10 @@ constexpr std::size_t StackScale = 1;
 constexpr Variant Variants[] = {
 #if defined(KOLVANE_X86_SIMD)
     {Path::AVX512, IDEABlocks::CipherBlocksAVX512, StackScale * 12 * 1024},
-    {Path::AVX2, IDEABlocks::CipherBlocksAVX2, StackScale * 6 * 1024},
+    {Path::AVX2, IDEABlocks::CipherBlocksAVX2, StackScale * 5 * 1024},
     {Path::SSE2, IDEABlocks::CipherBlocksSSE2, StackScale * 3 * 1024},
 #endif
-    {Path::Portable, IDEABlocks::CipherBlocksPortable, StackScale * 2 * 1024},
+    {Path::Portable, IDEABlocks::CipherBlocksPortable, StackScale * 3 * 1024 / 2},
 };
 
 struct Dispatch {
