@@ -7,6 +7,7 @@
 #include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
+#include "tests/cipher/BlockReference.h"
 
 #include <cstdint>
 #include <cstring>
@@ -17,22 +18,11 @@ using IDEABlocks::Path;
 
 namespace {
 
-// n bytes filled up with zeros to whole blocks, each through CipherBlock.
-std::vector<std::uint8_t> Reference(const std::uint8_t* bytes, std::size_t n,
-                                    const std::uint16_t* subkeys) {
-    std::vector<std::uint8_t> out((n + 7) / 8 * 8, 0);
-    if (n != 0)
-        std::memcpy(out.data(), bytes, n);
-    for (std::size_t i = 0; i < out.size(); i += 8)
-        IDEAEngine::CipherBlock(out.data() + i, out.data() + i, subkeys);
-    return out;
-}
-
 void CheckPath(IDEAEngine& engine, const std::uint8_t* data, std::uint32_t n) {
     const IDEAKey& key = *engine.Key;
     IDEACipher cipher;
     engine.Encrypt(reinterpret_cast<const char*>(data), cipher, n);
-    const auto expected = Reference(data, n, key.EncryptSubkeys());
+    const auto expected = BlockReference(data, n, key.EncryptSubkeys());
     FUZZ_CHECK(cipher.Len == expected.size());
     FUZZ_CHECK(n == 0 || std::memcmp(cipher.Buf, expected.data(), cipher.Len) == 0);
 
@@ -52,7 +42,7 @@ void CheckPath(IDEAEngine& engine, const std::uint8_t* data, std::uint32_t n) {
     engine.Decrypt(odd, raw);
     const std::unique_ptr<char[]> oddPlain(raw);
     const std::uint32_t whole = n / 8 * 8;
-    const auto blocks = Reference(data, whole, key.DecryptSubkeys());
+    const auto blocks = BlockReference(data, whole, key.DecryptSubkeys());
     FUZZ_CHECK(whole == 0 || std::memcmp(oddPlain.get(), blocks.data(), whole) == 0);
     for (std::uint32_t i = whole; i < n; ++i)
         FUZZ_CHECK(oddPlain[i] == 0);

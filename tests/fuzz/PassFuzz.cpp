@@ -7,6 +7,7 @@
 #include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
+#include "tests/cipher/BlockReference.h"
 #include "ui/Pass.h"
 
 #include <QByteArray>
@@ -14,7 +15,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace {
 
