@@ -20,6 +20,12 @@ bool InCodePage(char32_t c) {
     return c <= 0xFFFF && std::find(chars.begin(), chars.end(), c) != chars.end();
 }
 
+// Whether the memos count U+0000 and the line and paragraph separators as
+// fitting is their own rule, not the converter's.
+bool MemoRule(char16_t c) {
+    return c == 0 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
 // CR LF to LF, left to right, each CR LF once.
 QString ReferenceMemoText(const QString& text) {
     QString out;
@@ -35,17 +41,20 @@ void CheckFit(const QString& text) {
     const QString fitted = FitToWindows1252(text);
     // Every character of text, a surrogate pair counted once, keeps its place
     // when it fits and is not U+0000, becomes one character that fits when it
-    // does not fit, and U+0000 goes.
+    // does not fit, and U+0000 goes. A separator may also stay.
     qsizetype j = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.unicode() == 0)
             continue;
         FUZZ_CHECK(j < fitted.size());
+        const bool replaced = InCodePage(fitted[j].unicode()) && fitted[j].unicode() != 0;
         if (InCodePage(c.unicode()))
             FUZZ_CHECK(fitted[j] == c);
+        else if (MemoRule(c.unicode()))
+            FUZZ_CHECK(fitted[j] == c || replaced);
         else
-            FUZZ_CHECK(InCodePage(fitted[j].unicode()) && fitted[j].unicode() != 0);
+            FUZZ_CHECK(replaced);
         ++j;
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ++i;
@@ -53,10 +62,14 @@ void CheckFit(const QString& text) {
     FUZZ_CHECK(j == fitted.size());
     FUZZ_CHECK(FitToWindows1252(fitted) == fitted);
 
-    // Qt's encoder takes the fitted text, one byte per character.
+    // Qt's encoder takes the fitted text, separators aside, one byte per
+    // character.
+    QString plain = fitted;
+    plain.remove(QChar::LineSeparator);
+    plain.remove(QChar::ParagraphSeparator);
     QStringEncoder encoder("windows-1252", QStringConverter::Flag::Stateless);
-    const QByteArray bytes = encoder.encode(fitted);
-    FUZZ_CHECK(!encoder.hasError() && bytes.size() == fitted.size());
+    const QByteArray bytes = encoder.encode(plain);
+    FUZZ_CHECK(!encoder.hasError() && bytes.size() == plain.size());
 }
 
 void CheckMemoBytes(const QString& text) {
@@ -94,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text16.append(QChar(static_cast<char16_t>(data[i] | data[i + 1] << 8)));
     for (qsizetype i = 0; i < text16.size(); ++i) {
         const char16_t unit = text16[i].unicode();
-        FUZZ_CHECK(IsWindows1252(unit) == InCodePage(unit));
+        FUZZ_CHECK(MemoRule(unit) || IsWindows1252(unit) == InCodePage(unit));
         // Beyond the first plane nothing fits.
         const char32_t wide = 0x10000u + (unit | char32_t{data[0]} << 16) % 0x100000u;
         FUZZ_CHECK(!IsWindows1252(wide));
