@@ -11,6 +11,8 @@ packages=(
     g++ cmake make pkg-config clang-format git
     # cipher tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev valgrind
+    # the fuzz targets: clang's libFuzzer and sanitizer runtimes
+    clang libclang-rt-14-dev
     # the desktop program; its icons are rendered from an SVG
     qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation fonts-dejavu-core librsvg2-bin
     qt6-translations-l10n

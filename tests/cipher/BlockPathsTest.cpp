@@ -1,3 +1,5 @@
+#include "BlockReference.h"
+#include "PathLabel.h"
 #include "RandomKey.h"
 #include "cipher/IDEABlocks.h"
 #include "cipher/IDEACipher.h"
@@ -7,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -40,27 +41,7 @@ protected:
             b = static_cast<std::uint8_t>(rng());
         return bytes;
     }
-
-    // n bytes, zero-filled to whole blocks, block by block through CipherBlock.
-    static std::vector<std::uint8_t> Reference(const std::uint8_t* in, std::size_t n,
-                                               const std::uint16_t* subkeys) {
-        std::vector<std::uint8_t> out((n + 7) / 8 * 8, 0);
-        if (n != 0)
-            std::memcpy(out.data(), in, n);
-        for (std::size_t i = 0; i < out.size(); i += 8)
-            IDEAEngine::CipherBlock(out.data() + i, out.data() + i, subkeys);
-        return out;
-    }
 };
-
-// The path's own name, cut to what a test name may hold ("AVX-512BW" -> "AVX512BW").
-std::string PathLabel(const ::testing::TestParamInfo<Path>& info) {
-    std::string label;
-    for (const char* c = IDEABlocks::PathName(info.param); *c != 0; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c)))
-            label += *c;
-    return label;
-}
 
 } // namespace
 
@@ -74,7 +55,7 @@ TEST_P(BlockPaths, EncryptAndDecryptMatchCipherBlockAtEveryLength) {
             const std::uint32_t len = 8 * blocks + blocks % 8;
             IDEACipher cipher;
             engine.Encrypt(reinterpret_cast<const char*>(plain.data()), cipher, len);
-            const auto expected = Reference(plain.data(), len, key.EncryptSubkeys());
+            const auto expected = BlockReference(plain.data(), len, key.EncryptSubkeys());
             ASSERT_EQ(std::vector<std::uint8_t>(cipher.Buf, cipher.Buf + cipher.Len), expected)
                 << "length " << len;
 
@@ -82,7 +63,7 @@ TEST_P(BlockPaths, EncryptAndDecryptMatchCipherBlockAtEveryLength) {
             engine.Decrypt(cipher, out);
             std::unique_ptr<char[]> owned(out);
             const std::vector<std::uint8_t> deciphered(out, out + cipher.Len);
-            ASSERT_EQ(deciphered, Reference(cipher.Buf, cipher.Len, key.DecryptSubkeys()))
+            ASSERT_EQ(deciphered, BlockReference(cipher.Buf, cipher.Len, key.DecryptSubkeys()))
                 << "length " << len;
             ASSERT_TRUE(std::equal(plain.begin(), plain.begin() + len, deciphered.begin()))
                 << "length " << len;
@@ -110,7 +91,7 @@ TEST_P(BlockPaths, EveryMultipliedWordAgainstSpecialSubkeys) {
         }
         std::vector<std::uint8_t> out(blocks.size());
         IDEABlocks::CipherBlocks(blocks.data(), out.data(), 65536, key.EncryptSubkeys());
-        ASSERT_EQ(out, Reference(blocks.data(), blocks.size(), key.EncryptSubkeys()))
+        ASSERT_EQ(out, BlockReference(blocks.data(), blocks.size(), key.EncryptSubkeys()))
             << "first subkey " << first;
     }
 }
@@ -136,7 +117,7 @@ TEST_P(BlockPaths, KeysAndBlocksOfExtremeWords) {
         for (const std::uint16_t* subkeys : {key.EncryptSubkeys(), key.DecryptSubkeys()}) {
             std::vector<std::uint8_t> out(blocks.size());
             IDEABlocks::CipherBlocks(blocks.data(), out.data(), blocks.size() / 8, subkeys);
-            ASSERT_EQ(out, Reference(blocks.data(), blocks.size(), subkeys)) << k;
+            ASSERT_EQ(out, BlockReference(blocks.data(), blocks.size(), subkeys)) << k;
         }
     }
 }
@@ -145,7 +126,7 @@ TEST_P(BlockPaths, UnalignedAndInPlaceBuffers) {
     RandomKey();
     constexpr std::size_t Blocks = 203;
     const auto plain = RandomBytes(8 * Blocks);
-    const auto expected = Reference(plain.data(), plain.size(), key.EncryptSubkeys());
+    const auto expected = BlockReference(plain.data(), plain.size(), key.EncryptSubkeys());
 
     std::vector<std::uint8_t> in(plain.size() + 64), out(plain.size() + 64);
     for (const std::size_t inOffset : {0, 1, 2, 7, 33}) {
