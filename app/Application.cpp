@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
 
 namespace {
 
@@ -21,6 +22,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setWindowIcon(MainIcon());
     // Lets the desktop match the windows to the installed entry and its icon.
     setDesktopFileName(ApplicationId);
+    // Qt's own texts (the memos' context menus, the error box's button) in
+    // German whatever the locale; without the file they stay English.
+    if (QtTranslator.load(QStringLiteral("qtbase_de"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&QtTranslator);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

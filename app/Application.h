@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTranslator>
 
 #include <memory>
 
@@ -17,11 +18,14 @@ extern const QString ApplicationId;
 // an error box, and the event loop goes on.
 class TApplication : public QApplication {
 public:
-    // Loads the icon MAINICON for the program and its windows and names the
-    // desktop entry they belong to.
+    // Loads the icon MAINICON for the program and its windows, names the
+    // desktop entry they belong to and puts Qt's own texts into German.
     TApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    QTranslator QtTranslator;
 };
 
 // Sets the title, creates the main window into mainForm, runs the event loop

@@ -1,4 +1,5 @@
 #include "CipherLoops.h"
+#include "cipher/Wipe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,8 +42,19 @@ void BM_ExpandKey(benchmark::State& state) {
     }
 }
 
+// What every Encrypt and Decrypt adds by clearing the stack after the
+// blocks: the depths cleared for the portable path, SSE2, AVX2 and
+// AVX-512BW. Compare with BM_Encrypt/1024.
+void BM_WipeStack(benchmark::State& state) {
+    for (auto _ : state) {
+        WipeStack(static_cast<std::size_t>(state.range(0)));
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_WipeStack)->Arg(3 << 9)->Arg(3 << 10)->Arg(5 << 10)->Arg(12 << 10);
 BENCHMARK(BM_Encrypt)->Arg(1 << 10)->Arg(64 << 10)->Arg(64 << 20);
 BENCHMARK(BM_Decrypt)->Arg(1 << 10)->Arg(64 << 10)->Arg(64 << 20);
 BENCHMARK(BM_ExpandKey);

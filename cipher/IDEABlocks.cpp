@@ -1,4 +1,5 @@
 #include "IDEABlocks.h"
+#include "Wipe.h"
 
 #include "IDEABlocksPaths.h"
 #include "Processor.h"
@@ -27,17 +28,33 @@ bool ProcessorRuns(Path path) {
 struct Variant {
     Path path;
     IDEABlocks::BlocksFunction function;
+    // How deep below the dispatch the path's frames reach, with room to
+    // spare: its broadcast subkeys (104 registers) and what the compiler
+    // spills beside them. Cleared after every call.
+    std::size_t stackBytes;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t StackScale = 2; // red zones around the locals
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t StackScale = 2;
+#else
+constexpr std::size_t StackScale = 1;
+#endif
+#else
+constexpr std::size_t StackScale = 1;
+#endif
 
 // Widest first. A path leaves fewer blocks than its width, which the
 // narrower ones after it take on.
 constexpr Variant Variants[] = {
 #if defined(KOLVANE_X86_SIMD)
-    {Path::AVX512, IDEABlocks::CipherBlocksAVX512},
-    {Path::AVX2, IDEABlocks::CipherBlocksAVX2},
-    {Path::SSE2, IDEABlocks::CipherBlocksSSE2},
+    {Path::AVX512, IDEABlocks::CipherBlocksAVX512, StackScale * 12 * 1024},
+    {Path::AVX2, IDEABlocks::CipherBlocksAVX2, StackScale * 5 * 1024},
+    {Path::SSE2, IDEABlocks::CipherBlocksSSE2, StackScale * 3 * 1024},
 #endif
-    {Path::Portable, IDEABlocks::CipherBlocksPortable},
+    {Path::Portable, IDEABlocks::CipherBlocksPortable, StackScale * 3 * 1024 / 2},
 };
 
 // CipherBlocks skips the paths wider than the one in force by comparing
@@ -84,11 +101,15 @@ void IDEABlocks::CipherBlocks(const std::uint8_t* in, std::uint8_t* out, std::si
     const PathChoice& choice = Choice();
     const Path active = choice.active.load(std::memory_order_relaxed);
     std::size_t done = 0;
+    std::size_t stackBytes = 0;
     for (const Variant& v : Variants) {
         if (v.path > active || !choice.supported[static_cast<int>(v.path)])
             continue;
         done += v.function(in + 8 * done, out + 8 * done, blocks - done, subkeys);
+        stackBytes = stackBytes > v.stackBytes ? stackBytes : v.stackBytes;
     }
+    // Once per call, not per group: the paths' frames lay here.
+    WipeStack(stackBytes);
 }
 
 bool IDEABlocks::Supported(Path path) {

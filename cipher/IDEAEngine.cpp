@@ -3,6 +3,7 @@
 #include "IDEABlocks.h"
 #include "IDEACipher.h"
 #include "IDEAKey.h"
+#include "Wipe.h"
 #include "XNoIDEAKey.h"
 #include "XPlaintextTooLong.h"
 
@@ -20,6 +21,9 @@ void WriteWord(std::uint8_t* p, std::uint16_t w) {
     p[0] = static_cast<std::uint8_t>(w >> 8);
     p[1] = static_cast<std::uint8_t>(w);
 }
+
+// Room for the rounds' frame, should the compiler give them one.
+constexpr std::size_t BlockStackBytes = 512;
 
 } // namespace
 
@@ -43,8 +47,15 @@ void IDEAEngine::Mul(std::uint16_t& a, std::uint16_t b) {
     a = static_cast<std::uint16_t>((product & ~isZero) | (withZero & isZero));
 }
 
-void IDEAEngine::CipherBlock(const std::uint8_t* in, std::uint8_t* out,
-                             const std::uint16_t* subkeys) {
+namespace {
+
+// The body of CipherBlock, never inlined, so that its frame lies below
+// CipherBlock's, where WipeStack reaches it.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void BlockRounds(const std::uint8_t* in, std::uint8_t* out, const std::uint16_t* subkeys) {
+    constexpr auto Mul = IDEAEngine::Mul;
     const std::uint16_t* k = subkeys;
     std::uint16_t x1 = ReadWord(in);
     std::uint16_t x2 = ReadWord(in + 2);
@@ -86,6 +97,15 @@ void IDEAEngine::CipherBlock(const std::uint8_t* in, std::uint8_t* out,
     WriteWord(out + 2, x3);
     WriteWord(out + 4, x2);
     WriteWord(out + 6, x4);
+}
+
+} // namespace
+
+void IDEAEngine::CipherBlock(const std::uint8_t* in, std::uint8_t* out,
+                             const std::uint16_t* subkeys) {
+    BlockRounds(in, out, subkeys);
+    // What the rounds spilled goes with their frame.
+    WipeStack(BlockStackBytes);
 }
 
 void IDEAEngine::Encrypt(const char* plaintext, IDEACipher& cipher, std::uint32_t len) {

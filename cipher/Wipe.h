@@ -6,3 +6,10 @@
 // dead stores, even when the storage is given up right afterwards. For key
 // material only; plaintext and ciphertext are released as they are.
 void Wipe(void* p, std::size_t n);
+
+// Overwrites with zeros the n bytes of stack just below the caller's frame
+// (at most 32 KiB), where a function that the caller has just called kept
+// its locals. The compiler spills registers holding subkeys into stack slots
+// that no Wipe in the function itself reaches; calling this after it returns
+// clears them, whatever the compiler made of the frame.
+void WipeStack(std::size_t n);

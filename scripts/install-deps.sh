@@ -11,8 +11,11 @@ packages=(
     g++ cmake make pkg-config clang-format git
     # cipher tests and benchmarks
     libgtest-dev libbenchmark-dev valgrind
+    # the fuzz targets: clang's libFuzzer and sanitizer runtimes
+    clang libclang-rt-14-dev
     # the desktop program; its icons are rendered from an SVG
     qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation fonts-dejavu-core librsvg2-bin
+    qt6-translations-l10n
     # installing and packaging it, and checking the result
     desktop-file-utils appstream hicolor-icon-theme dpkg-dev file
     # the real-window test

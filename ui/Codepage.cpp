@@ -56,16 +56,25 @@ bool IsWindows1252(char32_t c) {
     return High().Holds(c);
 }
 
+MemoFit FitOf(char32_t c) {
+    if (c == 0)
+        return MemoFit::Removed;
+    if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        return MemoFit::LineBreak;
+    return IsWindows1252(c) ? MemoFit::Kept : MemoFit::Replaced;
+}
+
 QString FitToWindows1252(const QString& text) {
     const QChar* begin = text.constData();
     const QChar* end = begin + text.size();
     const QChar* p = begin;
+    const auto unchanged = [](const QChar* c) {
+        const MemoFit fit = FitOf(c->unicode());
+        return fit == MemoFit::Kept || fit == MemoFit::LineBreak;
+    };
     // Most text fits as it is: find the first character that does not.
-    for (; p != end; ++p) {
-        const char16_t c = p->unicode();
-        if (c == 0 || !IsWindows1252(c))
-            break;
-    }
+    while (p != end && unchanged(p))
+        ++p;
     if (p == end)
         return text;
 
@@ -73,13 +82,12 @@ QString FitToWindows1252(const QString& text) {
     fitted.reserve(text.size());
     fitted.append(begin, p - begin);
     for (; p != end; ++p) {
-        const char16_t c = p->unicode();
-        if (c == 0)
-            continue;
-        if (IsWindows1252(c)) {
+        if (unchanged(p)) {
             fitted.append(*p);
             continue;
         }
+        if (FitOf(p->unicode()) == MemoFit::Removed)
+            continue;
         fitted.append(u'?');
         if (p->isHighSurrogate() && p + 1 != end && (p + 1)->isLowSurrogate())
             ++p;
@@ -90,10 +98,9 @@ QString FitToWindows1252(const QString& text) {
 QByteArray MemoBytes(const QString& memoText) {
     // QTextDocument::toRawText() ends paragraphs with U+2029, and a soft line
     // break is U+2028; both are a line break of the memo.
-    QString text = memoText;
+    QString text = FitToWindows1252(memoText);
     text.replace(QChar::ParagraphSeparator, u'\n');
     text.replace(QChar::LineSeparator, u'\n');
-    text = FitToWindows1252(text);
     text.replace(u'\n', QStringLiteral("\r\n"));
     QStringEncoder encoder(CodePageName);
     if (!encoder.isValid())

@@ -13,9 +13,20 @@
 // byte, but a memo never holds it.
 bool IsWindows1252(char32_t c);
 
+// What a memo makes of a character (a Unicode code point) that is typed or
+// pasted into it. This is the one rule; everything that fits text to the
+// memos follows it.
+enum class MemoFit {
+    Kept,      // a character of the code page
+    LineBreak, // LF, U+2028 or U+2029: CR LF in the memo's bytes
+    Removed,   // U+0000, which a memo never holds
+    Replaced,  // outside the code page: one '?'
+};
+MemoFit FitOf(char32_t c);
+
 // text with every character that the code page lacks replaced by one '?' (a
-// surrogate pair is one character) and every U+0000 removed; text unchanged,
-// without a copy, when everything fits.
+// surrogate pair is one character) and every U+0000 removed; line breaks stay
+// as they are. text unchanged, without a copy, when everything fits.
 QString FitToWindows1252(const QString& text);
 
 // A memo's text as the bytes the program enciphers: line breaks (LF, or the

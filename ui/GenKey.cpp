@@ -18,10 +18,11 @@ TGenKeyForm::TGenKeyForm(QWidget* owner, IDEAKey* key) : QDialog(owner), Key(key
 void TGenKeyForm::keyPressEvent(QKeyEvent* event) {
     // Every key press that types a character counts, Enter, Escape and
     // Backspace included, and none of them may close the dialog the way
-    // QDialog's own handling would. Tab belongs to the focus, Alt to commands.
+    // QDialog's own handling would. Tab belongs to the focus, Alt to commands;
+    // Delete types nothing, though X11 gives it the text DEL.
     const QString text = event->text();
     const bool typesCharacter = !text.isEmpty() && event->key() != Qt::Key_Tab &&
-                                event->key() != Qt::Key_Backtab &&
+                                event->key() != Qt::Key_Backtab && event->key() != Qt::Key_Delete &&
                                 !(event->modifiers() & Qt::AltModifier);
     if (!typesCharacter) {
         QWidget::keyPressEvent(event);

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -47,8 +49,39 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
             [this](int position, int charsRemoved, int charsAdded) {
                 Dispatch([&] { Memo1Changed(position, charsRemoved, charsAdded); });
             });
-    for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3})
+    for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3}) {
+        // The layout inside sets the memo where it belongs; the style's own
+        // margins for the caption and frame would push it 3 pixels further in.
+        box->setContentsMargins(0, 0, 0, 0);
         box->installEventFilter(this);
+    }
+    for (QPlainTextEdit* memo : {Memo1, Memo2, Memo3})
+        memo->installEventFilter(this);
+
+    // Qt matches Alt+Shift+letter to no accelerator; Windows does, as it does
+    // with Caps Lock. These act as the accelerators of the captions.
+    const auto shifted = [this](const QString& caption, auto action) {
+        const QKeySequence plain = QKeySequence::mnemonic(caption);
+        if (plain.isEmpty())
+            return;
+        auto* shortcut = new QShortcut(
+            QKeyCombination(plain[0].keyboardModifiers() | Qt::ShiftModifier, plain[0].key()),
+            this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    shifted(GroupBox1->title(), [this] { Memo1->setFocus(Qt::ShortcutFocusReason); });
+    shifted(GroupBox2->title(), [this] { Memo2->setFocus(Qt::ShortcutFocusReason); });
+    shifted(GroupBox3->title(), [this] { Memo3->setFocus(Qt::ShortcutFocusReason); });
+    shifted(Button1->text(), [this] { Button1->animateClick(); });
+    shifted(Button2->text(), [this] { Button2->animateClick(); });
+
+    // Memo2's selection shows only while it has the focus, as an edit
+    // control's does, so that no stale block sits over the next hex text.
+    QPalette palette = Memo2->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Inactive, QPalette::Button));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    Memo2->setPalette(palette);
 }
 
 TMainForm::~TMainForm() = default;
@@ -76,6 +109,19 @@ void TMainForm::Button2Click(QObject* /*Sender*/) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    // Alt with a key is a command and never types: what no accelerator takes
+    // must not slip into the plaintext unnoticed.
+    if (event->type() == QEvent::KeyPress &&
+        (watched == Memo1 || watched == Memo2 || watched == Memo3)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return (key->modifiers() & Qt::AltModifier) && !key->text().isEmpty();
+    }
+    // The style sets a group box's margins again when its font or style
+    // changes.
+    if (event->type() == QEvent::ContentsRectChange) {
+        if (auto* box = qobject_cast<QGroupBox*>(watched))
+            box->setContentsMargins(0, 0, 0, 0);
+    }
     // A group box's accelerator would focus whichever of its children had the
     // focus last, a button for instance; its caption names the memo.
     if (event->type() == QEvent::Shortcut) {
@@ -94,7 +140,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 void TMainForm::Memo1Changed(int position, int /*charsRemoved*/, int charsAdded) {
     // Memo1 holds what an 8-bit edit control holds, so what the user sees is
     // what is enciphered: characters outside Windows-1252 become '?' as they
-    // arrive, typed or pasted, and U+0000 never enters.
+    // arrive, typed or pasted, U+0000 never enters and every line break is
+    // one paragraph break.
     if (fittingMemo1 || charsAdded <= 0)
         return;
     QTextDocument* document = Memo1->document();
@@ -109,16 +156,19 @@ void TMainForm::Memo1Changed(int position, int /*charsRemoved*/, int charsAdded)
     struct Misfit {
         int Offset;
         int Length;
+        MemoFit Fit;
     };
     std::vector<Misfit> misfits;
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        // A line break comes back from selectedText() as a paragraph separator.
-        if (c == QChar::ParagraphSeparator || (c.unicode() != 0 && IsWindows1252(c.unicode())))
+        const MemoFit fit = FitOf(c.unicode());
+        // A paragraph break, which selectedText() gives as U+2029, is the
+        // memo's own line break; a soft one (Shift+Enter, U+2028) becomes one.
+        if (fit == MemoFit::Kept || c == QChar::ParagraphSeparator)
             continue;
-        const bool pair =
-            c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        misfits.push_back({i, pair ? 2 : 1});
+        const bool pair = fit == MemoFit::Replaced && c.isHighSurrogate() && i + 1 < text.size() &&
+                          text[i + 1].isLowSurrogate();
+        misfits.push_back({i, pair ? 2 : 1, fit});
         if (pair)
             ++i;
     }
@@ -132,9 +182,10 @@ void TMainForm::Memo1Changed(int position, int /*charsRemoved*/, int charsAdded)
     for (auto m = misfits.rbegin(); m != misfits.rend(); ++m) {
         fix.setPosition(position + m->Offset);
         fix.setPosition(position + m->Offset + m->Length, QTextCursor::KeepAnchor);
-        if (text[m->Offset].unicode() == 0)
-            fix.removeSelectedText();
-        else
+        fix.removeSelectedText();
+        if (m->Fit == MemoFit::LineBreak)
+            fix.insertBlock();
+        else if (m->Fit == MemoFit::Replaced)
             fix.insertText(QStringLiteral("?"));
     }
     fix.endEditBlock();

@@ -1,9 +1,13 @@
 #include "app/Application.h"
 
+#include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -60,6 +64,7 @@ class ApplicationTest : public QObject {
 
 private slots:
     void aFailingHandlerIsShownAndTheLoopGoesOn();
+    void qtsOwnTextsAreGerman();
     void aFailedStartShowsOneBoxAndEndsWithZero();
     void closingTheMainWindowEndsWithZero();
     void theWindowsCarryTheEntryNameAndASharpIcon();
@@ -79,9 +84,28 @@ void ApplicationTest::aFailingHandlerIsShownAndTheLoopGoesOn() {
     QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
     QTRY_COMPARE(boxes.Texts.size(), 2);
 
-    QCOMPARE(boxes.Titles, QStringList({ApplicationTitle, ApplicationTitle}));
+    failing.Fail = [] { throw std::bad_alloc(); };
+    QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+    QTRY_COMPARE(boxes.Texts.size(), 3);
+
+    QCOMPARE(boxes.Titles, QStringList({ApplicationTitle, ApplicationTitle, ApplicationTitle}));
     QCOMPARE(boxes.Texts, QStringList({QStringLiteral("Schl\u00FCssel kaputt"),
-                                       QStringLiteral("Unbekannter Fehler.")}));
+                                       QStringLiteral("Unbekannter Fehler."),
+                                       QStringLiteral("Nicht gen\u00FCgend Arbeitsspeicher.")}));
+}
+
+void ApplicationTest::qtsOwnTextsAreGerman() {
+    QPlainTextEdit memo;
+    const std::unique_ptr<QMenu> menu(memo.createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text().section(u'\t', 0, 0);
+    QCOMPARE(texts,
+             QStringList({QStringLiteral("&R\u00FCckg\u00E4ngig"),
+                          QStringLiteral("Wieder&herstellen"), QStringLiteral("&Ausschneiden"),
+                          QStringLiteral("&Kopieren"), QStringLiteral("Einf&\u00FCgen"),
+                          QStringLiteral("L\u00F6schen"), QStringLiteral("Alles ausw\u00E4hlen")}));
 }
 
 void ApplicationTest::aFailedStartShowsOneBoxAndEndsWithZero() {

@@ -1,3 +1,4 @@
+#include "PathLabel.h"
 #include "RandomKey.h"
 #include "cipher/IDEABlocks.h"
 #include "cipher/IDEACipher.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -42,15 +42,6 @@ protected:
         return bytes;
     }
 };
-
-// The path's own name, cut to what a test name may hold ("AVX-512BW" -> "AVX512BW").
-std::string PathLabel(const ::testing::TestParamInfo<Path>& info) {
-    std::string label;
-    for (const char* c = IDEABlocks::PathName(info.param); *c != 0; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c)))
-            label += *c;
-    return label;
-}
 
 } // namespace
 

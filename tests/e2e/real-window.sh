@@ -65,8 +65,32 @@ import -window root "$artifacts/main-window.png"
 # The window alone, with its frame: the picture for software centres.
 import -frame -window "$main" "$artifacts/main-window-framed.png"
 
-# The key dialog, closed at once through the window manager: no new key.
-xdotool key alt+s
+# Alt with a letter never types into a memo, and Shift+Enter is a line break
+# like Enter.
+xdotool key alt+k ctrl+a BackSpace
+xdotool type --delay 15 'eins'
+xdotool key alt+x alt+shift+x shift+Return
+xdotool type --delay 15 'zwei'
+# The accelerators answer with Shift held and under Caps Lock: each digit
+# lands in the memo that the accelerator before it names.
+xdotool key --delay 20 alt+e ctrl+a BackSpace alt+shift+k ctrl+End 1 \
+    Caps_Lock alt+e 2 alt+k 3 alt+shift+e 4 alt+shift+k 5 Caps_Lock
+expect_memo k $'eins\nzwei135'
+expect_memo e '24'
+# Enter presses the focused button: back from Memo2 to "IDEA starten".
+xdotool key --delay 20 alt+c shift+Tab shift+Tab Return
+expect_memo c "$(printf 'eins\r\nzwei135' | "$expected_hex")"
+expect_memo e $'eins\nzwei135'
+xdotool key --delay 20 alt+k ctrl+End BackSpace alt+shift+i
+expect_memo e $'eins\nzwei13'
+expect_memo k $'eins\nzwei13'
+printf '%s' "$text" | xclip -selection clipboard >/dev/null 2>&1
+xdotool key --delay 20 alt+k ctrl+a ctrl+v
+expect_memo k "$text"
+
+# The key dialog, opened with keypad Enter on the focused button and closed
+# at once through the window manager: no new key.
+xdotool key --delay 20 alt+c shift+Tab KP_Enter
 dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Schlüsselgenerierung$' | head -n1) ||
     fail "no key dialog"
 [ "$(xdotool getwindowname "$dialog")" = "Schlüsselgenerierung" ] || fail "dialog title"
@@ -79,13 +103,14 @@ xdotool key alt+i
 expect_memo c "$zero_hex"
 
 # The dialog again, all 64 key presses. Tab, Shift, a cursor and a function
-# key do not count; Enter, Escape and Backspace do and close nothing. A pause
+# key and Delete do not count; Enter, Escape and Backspace do and close
+# nothing. A pause
 # of over a second makes the key differ from the all-zero key.
 xdotool windowactivate --sync "$main"
 xdotool key alt+s
 dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Schlüsselgenerierung$' | head -n1) ||
     fail "no key dialog the second time"
-xdotool key --delay 10 $(printf 'a %.0s' {1..30}) Tab shift Left F2
+xdotool key --delay 10 $(printf 'a %.0s' {1..30}) Tab shift Left F2 Delete KP_Delete
 sleep 1.2
 xdotool key --delay 10 $(printf 'b %.0s' {1..30}) Return Escape BackSpace
 sleep 0.3

@@ -16,6 +16,8 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    # What the program wrote, a sanitizer's report among it.
+    [ -s "$work/kolvane.log" ] && cat "$work/kolvane.log" >&2
     import -window root "$artifacts/failure.png" 2>/dev/null || true
     exit 1
 }

@@ -77,31 +77,43 @@ void GenKeyTest::countsDownAndMakesTheKeyFromTheTimings() {
 void GenKeyTest::whichKeyPressesCount_data() {
     QTest::addColumn<int>("keyCode");
     QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text"); // what X11 gives the key press
     QTest::addColumn<bool>("counts");
-    QTest::newRow("letter") << int(Qt::Key_A) << 0 << true;
-    QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << true;
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
-    QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << true;
-    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << true;
-    QTest::newRow("blank") << int(Qt::Key_Space) << 0 << true;
-    QTest::newRow("Tab") << int(Qt::Key_Tab) << 0 << false;
-    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << false;
-    QTest::newRow("Shift") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << false;
-    QTest::newRow("Ctrl") << int(Qt::Key_Control) << int(Qt::ControlModifier) << false;
-    QTest::newRow("cursor key") << int(Qt::Key_Left) << 0 << false;
-    QTest::newRow("function key") << int(Qt::Key_F1) << 0 << false;
-    QTest::newRow("Alt+letter") << int(Qt::Key_A) << int(Qt::AltModifier) << false;
+    const int none = Qt::NoModifier;
+    const auto typed = [](const char* text) { return QString::fromLatin1(text); };
+    QTest::newRow("letter") << int(Qt::Key_A) << none << typed("a") << true;
+    QTest::newRow("Ctrl+letter") << int(Qt::Key_A) << int(Qt::ControlModifier) << typed("\x01")
+                                 << true;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << none << typed("\r") << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << typed("\r")
+                                  << true;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << none << typed("\x1b") << true;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << typed("\b") << true;
+    QTest::newRow("blank") << int(Qt::Key_Space) << none << typed(" ") << true;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << none << typed("\t") << false;
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << typed("")
+                               << false;
+    QTest::newRow("Shift") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << typed("") << false;
+    QTest::newRow("Ctrl") << int(Qt::Key_Control) << int(Qt::ControlModifier) << typed("") << false;
+    QTest::newRow("cursor key") << int(Qt::Key_Left) << none << typed("") << false;
+    QTest::newRow("function key") << int(Qt::Key_F1) << none << typed("") << false;
+    QTest::newRow("Alt+letter") << int(Qt::Key_A) << int(Qt::AltModifier) << typed("a") << false;
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << none << typed("\x7f") << false;
+    QTest::newRow("keypad Delete")
+        << int(Qt::Key_Delete) << int(Qt::KeypadModifier) << typed("\x7f") << false;
 }
 
 void GenKeyTest::whichKeyPressesCount() {
     QFETCH(int, keyCode);
     QFETCH(int, modifiers);
+    QFETCH(QString, text);
     QFETCH(bool, counts);
     IDEAKey key;
     TGenKeyForm form(nullptr, &key);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTest::keyClick(&form, Qt::Key(keyCode), Qt::KeyboardModifiers(modifiers));
+    QTest::sendKeyEvent(QTest::Click, &form, Qt::Key(keyCode), text,
+                        Qt::KeyboardModifiers(modifiers));
     QCOMPARE(form.Label2->text(), counts ? QStringLiteral("63") : QStringLiteral("64"));
     QCOMPARE(key.BitShift, counts ? 2u : 0u);
     QVERIFY(form.isVisible());

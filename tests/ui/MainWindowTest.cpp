@@ -12,6 +12,15 @@
 #include <iterator>
 #include <memory>
 
+namespace {
+
+// A key press on the focused control, with the text X11 gives it.
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, text, modifiers);
+}
+
+} // namespace
+
 // The main window driven by simulated keyboard and mouse input.
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -27,6 +36,12 @@ private slots:
     void memo1HoldsOnlyTheCodePage();
     void emptiesAndRepaintsUnderTheHourglass();
     void acceleratorsReachTheirControls();
+    void acceleratorsTakeShiftAndCapsLock_data();
+    void acceleratorsTakeShiftAndCapsLock();
+    void altNeverTypesIntoAMemo();
+    void shiftEnterIsALineBreak();
+    void enterPressesTheFocusedButton();
+    void memo2ShowsItsSelectionOnlyWithTheFocus();
     void tabOrder();
     void cipherHexCanBeSelectedAndCopied();
     void aFailedPassIsReportedAndTheWindowGoesOn();
@@ -166,6 +181,124 @@ void MainWindowTest::acceleratorsReachTheirControls() {
     QVERIFY(form->Label1->text().isEmpty());
 }
 
+void MainWindowTest::acceleratorsTakeShiftAndCapsLock_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("memo");
+    const int alt = Qt::AltModifier;
+    const int altShift = Qt::AltModifier | Qt::ShiftModifier;
+    QTest::newRow("Alt+Shift+K") << int(Qt::Key_K) << altShift << "K"
+                                 << "Memo1";
+    QTest::newRow("Alt+Shift+C") << int(Qt::Key_C) << altShift << "C"
+                                 << "Memo2";
+    QTest::newRow("Alt+Shift+E") << int(Qt::Key_E) << altShift << "E"
+                                 << "Memo3";
+    QTest::newRow("Alt+K, Caps Lock") << int(Qt::Key_K) << alt << "K"
+                                      << "Memo1";
+    QTest::newRow("Alt+Shift+E, Caps Lock") << int(Qt::Key_E) << altShift << "e"
+                                            << "Memo3";
+}
+
+void MainWindowTest::acceleratorsTakeShiftAndCapsLock() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(QString, memo);
+    form->Memo1->setPlainText(QStringLiteral("ab"));
+    form->Button2->setFocus();
+    Press(Qt::Key(key), Qt::KeyboardModifiers(modifiers), text);
+    QCOMPARE(QApplication::focusWidget(), form->findChild<QWidget*>(memo));
+    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("ab"));
+    QVERIFY(form->Memo3->toPlainText().isEmpty());
+}
+
+void MainWindowTest::altNeverTypesIntoAMemo() {
+    for (QPlainTextEdit* memo : {form->Memo1, form->Memo3}) {
+        memo->setPlainText(QStringLiteral("ab"));
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        Press(Qt::Key_X, Qt::AltModifier, QStringLiteral("x"));
+        Press(Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("X"));
+        Press(Qt::Key_Return, Qt::AltModifier, QStringLiteral("\r"));
+        QCOMPARE(memo->toPlainText(), QStringLiteral("ab"));
+    }
+
+    // Alt+Shift+I runs the pass, Alt+Shift+S opens the dialog; neither types.
+    form->Memo1->setFocus();
+    Press(Qt::Key_I, Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("I"));
+    QTRY_COMPARE(form->Memo2->toPlainText(), memoBytesHex(IDEAKey()));
+    QCOMPARE(form->Memo3->toPlainText(), QStringLiteral("ab"));
+    bool opened = false;
+    WhenModal([&](QWidget* modal) {
+        opened = qobject_cast<TGenKeyForm*>(modal) != nullptr;
+        modal->close();
+    });
+    form->Memo1->setFocus();
+    Press(Qt::Key_S, Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("S"));
+    QTRY_VERIFY(opened);
+    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("ab"));
+}
+
+void MainWindowTest::shiftEnterIsALineBreak() {
+    form->Memo1->setFocus();
+    TypeText(form->Memo1, QStringLiteral("a"));
+    QTest::keyClick(form->Memo1, Qt::Key_Return, Qt::ShiftModifier);
+    TypeText(form->Memo1, QStringLiteral("b"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("c\u2028d"));
+    form->Memo1->paste();
+    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("a\nbc\nd"));
+    QCOMPARE(form->Memo1->document()->blockCount(), 3);
+
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(form->Memo2->toPlainText(), ExpectedHex("a\r\nbc\r\nd", IDEAKey()));
+    QCOMPARE(form->Memo3->toPlainText(), form->Memo1->toPlainText());
+}
+
+void MainWindowTest::enterPressesTheFocusedButton() {
+    form->Memo1->setPlainText(QStringLiteral("Enter"));
+    form->Button1->setFocus();
+    QTest::keyClick(form->Button1, Qt::Key_Return);
+    QCOMPARE(form->Memo2->toPlainText(), memoBytesHex(IDEAKey()));
+    QCOMPARE(form->Memo3->toPlainText(), QStringLiteral("Enter"));
+
+    bool opened = false;
+    WhenModal([&](QWidget* modal) {
+        opened = qobject_cast<TGenKeyForm*>(modal) != nullptr;
+        modal->close();
+    });
+    form->Button2->setFocus();
+    QTest::keyClick(form->Button2, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(opened);
+}
+
+void MainWindowTest::memo2ShowsItsSelectionOnlyWithTheFocus() {
+    form->Memo1->setPlainText(QStringLiteral("markiert"));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    const QRgb highlight =
+        form->Memo2->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    const auto showsSelection = [&] {
+        const QImage image = form->Memo2->viewport()->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == highlight)
+                    return true;
+        return false;
+    };
+    form->Memo2->setFocus();
+    QTest::keyClick(form->Memo2, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(showsSelection());
+
+    form->Memo1->setFocus();
+    QVERIFY(!showsSelection());
+    // Only the drawing changes: the selection is still there to copy.
+    form->Memo2->setFocus();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(form->Memo2, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), form->Memo2->toPlainText());
+    QVERIFY(showsSelection());
+}
+
 void MainWindowTest::tabOrder() {
     form->Memo1->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -226,19 +359,39 @@ void MainWindowTest::layoutFollowsTheWindowSize() {
     QCOMPARE(form->GroupBox1->geometry(), QRect(0, 0, 527, 137));
     QCOMPARE(form->GroupBox2->geometry(), QRect(0, 137, 527, 103));
     QCOMPARE(form->GroupBox3->geometry(), QRect(0, 240, 527, 116));
-    QCOMPARE(form->Panel1->height(), 33);
+    const auto inside = [this] {
+        QCOMPARE(form->Memo1->geometry(), QRect(2, 15, form->width() - 4, 87));
+        QCOMPARE(form->Panel1->geometry(), QRect(2, 102, form->width() - 4, 33));
+        QCOMPARE(form->Memo2->geometry(),
+                 QRect(2, 15, form->width() - 4, form->GroupBox2->height() - 17));
+        QCOMPARE(form->Memo3->geometry(), QRect(2, 15, form->width() - 4, 99));
+    };
+    inside();
     QCOMPARE(form->Button1->geometry(), QRect(8, 4, 89, 25));
+    QCOMPARE(form->Button1->mapTo(form.get(), QPoint()), QPoint(10, 106));
     QCOMPARE(form->Button2->geometry(), QRect(104, 4, 121, 25));
     QCOMPARE(form->Label1->x(), 256);
     QVERIFY(form->Label1->width() >=
             form->Label1->fontMetrics().horizontalAdvance(form->Label1->text()));
 
+    // The style computes a group box's margins again on a change of style.
+    QEvent styleChange(QEvent::StyleChange);
+    QApplication::sendEvent(form->GroupBox1, &styleChange);
+    form->GroupBox1->layout()->activate();
+    QCOMPARE(form->Memo1->geometry(), QRect(2, 15, 523, 87));
+
     form->resize(800, 600);
     QTRY_COMPARE(form->GroupBox1->geometry(), QRect(0, 0, 800, 137));
     QCOMPARE(form->GroupBox2->geometry(), QRect(0, 137, 800, 600 - 137 - 116));
     QCOMPARE(form->GroupBox3->geometry(), QRect(0, 600 - 116, 800, 116));
-    QCOMPARE(form->Memo1->height() + form->Panel1->height(),
-             form->GroupBox1->contentsRect().height() - 2);
+    inside();
+
+    // GroupBox2 gives up all of its height; the other two keep theirs.
+    form->resize(800, 100);
+    QTRY_COMPARE(form->height(), 137 + 116);
+    QCOMPARE(form->GroupBox2->height(), 0);
+    QCOMPARE(form->GroupBox3->geometry(), QRect(0, 137, 800, 116));
+    QCOMPARE(form->Memo3->geometry(), QRect(2, 15, 796, 99));
 }
 
 void MainWindowTest::aGeneratedKeyIsUsedByLaterPasses() {
