@@ -30,7 +30,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
-    // Qt's own frames are not built to be unwound; nothing may leave here.
+    // The last resort, not the mechanism: every handler of ours runs through
+    // Dispatch, which shows what escapes it before Qt's frames are involved.
+    // An exception that gets here has already been unwound through Qt's own
+    // frames, which Qt does not promise to survive; an error box is still
+    // better than the end of the program, which is what leaving here means.
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

@@ -14,8 +14,8 @@ inline const QString ApplicationTitle = QStringLiteral("Tambrel - Kolvane");
 // The reverse-DNS name of the installed desktop entry, icon and AppStream file.
 extern const QString ApplicationId;
 
-// The application object. Whatever an event handler lets escape is shown in
-// an error box, and the event loop goes on.
+// The application object. Event handlers run through Dispatch, which shows
+// what escapes them in an error box; the event loop goes on.
 class TApplication : public QApplication {
 public:
     // Loads the icon MAINICON for the program and its windows, names the

@@ -30,13 +30,15 @@ struct ErrorBoxes {
     }
 };
 
-// An object whose event handler fails with what the test gives it.
+// An object whose event handler fails with what the test gives it, run
+// through Dispatch as every handler of the windows is.
 struct Failing : QObject {
     std::function<void()> Fail;
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::User)
-            Fail();
-        return QObject::event(e);
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        Dispatch([this] { Fail(); });
+        return true;
     }
 };
 
