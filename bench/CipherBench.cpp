@@ -43,6 +43,6 @@ void BM_ExpandKey(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Encrypt)->Arg(1 << 10)->Arg(64 << 10)->Arg(64 << 20);
-BENCHMARK(BM_Decrypt)->Arg(1 << 10)->Arg(64 << 10)->Arg(64 << 20);
+BENCHMARK(BM_Encrypt)->Arg(1 << 10)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_Decrypt)->Arg(1 << 10)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Arg(64 << 20);
 BENCHMARK(BM_ExpandKey);
