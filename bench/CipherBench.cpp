@@ -55,6 +55,6 @@ void BM_WipeStack(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_WipeStack)->Arg(3 << 9)->Arg(3 << 10)->Arg(5 << 10)->Arg(12 << 10);
-BENCHMARK(BM_Encrypt)->Arg(1 << 10)->Arg(64 << 10)->Arg(64 << 20);
-BENCHMARK(BM_Decrypt)->Arg(1 << 10)->Arg(64 << 10)->Arg(64 << 20);
+BENCHMARK(BM_Encrypt)->Arg(1 << 10)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_Decrypt)->Arg(1 << 10)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Arg(64 << 20);
 BENCHMARK(BM_ExpandKey);

@@ -45,17 +45,43 @@ QByteArray SampleBytes(std::size_t n) {
 }
 
 // One press of "IDEA starten" on a text of n bytes, until the window has
-// drawn the result.
-void BM_PassWithDisplay(benchmark::State& state) {
-    TMainForm form;
+// drawn the result; press runs the pass on the form.
+template <typename Press> void PassLoop(benchmark::State& state, TMainForm& form, Press press) {
     form.show();
     form.Memo1->setPlainText(SampleText(static_cast<std::size_t>(state.range(0))));
     QApplication::processEvents();
     for (auto _ : state) {
-        form.Button1->click();
+        press();
         QApplication::processEvents();
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_PassWithDisplay(benchmark::State& state) {
+    TMainForm form;
+    PassLoop(state, form, [&form] { form.Button1->click(); });
+}
+
+// The same pass with the memos set as the window set them before, the hex
+// text shaped and through setPlainText(): the yardstick for the one above.
+void BM_PassWithDisplayAsBefore(benchmark::State& state) {
+    TMainForm form;
+    QFont shaped = form.Memo2->font();
+    shaped.setStyleStrategy(QFont::PreferDefault);
+    form.Memo2->setFont(shaped);
+    PassLoop(state, form, [&form] {
+        const QByteArray plaintext = MemoBytes(form.Memo1->document()->toRawText());
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        for (QPlainTextEdit* memo : {form.Memo2, form.Memo3}) {
+            memo->clear();
+            memo->repaint();
+            memo->viewport()->repaint();
+        }
+        const PassTexts texts = RunPass(form.Engine, plaintext);
+        form.Memo2->setPlainText(texts.CipherHex);
+        form.Memo3->setPlainText(MemoText(texts.Deciphered));
+        QApplication::restoreOverrideCursor();
+    });
 }
 
 void BM_Encrypt(benchmark::State& state) {
@@ -89,14 +115,14 @@ void BM_DecipheredText(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+void PassSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 } // namespace
 
-BENCHMARK(BM_PassWithDisplay)
-    ->Arg(64 << 10)
-    ->Arg(256 << 10)
-    ->Arg(1 << 20)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_PassWithDisplay)->Apply(PassSizes);
+BENCHMARK(BM_PassWithDisplayAsBefore)->Apply(PassSizes);
 BENCHMARK(BM_Encrypt)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CipherHexText)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecipheredText)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);

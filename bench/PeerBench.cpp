@@ -1,7 +1,8 @@
 // Kolvane's Encrypt and Decrypt of 64 MiB on every path this processor has,
 // side by side with the IDEA of the libraries that are installed (Botan 2,
 // Crypto++, libgcrypt), in one process on the same buffers and key; then a
-// table of medians and ratios.
+// table of medians and ratios. Once with memory that is already mapped, and
+// once with a fresh array for every call, as a caller of Encrypt gets it.
 //
 // Usual Google Benchmark flags work; by default every benchmark runs 9 times
 // for at least 0.2 s each, in random order so that a noisy neighbour spreads
@@ -26,11 +27,14 @@
 #include <malloc.h>
 #endif
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,12 +83,20 @@ struct Entry {
     std::string name; // the benchmark's
     std::string label;
     bool encrypt;
+    bool fresh;
 };
 std::vector<Entry> entries;
 
-void Register(const std::string& label, bool encrypt, std::function<void(benchmark::State&)> body) {
-    const std::string name = label + (encrypt ? "/Encrypt" : "/Decrypt");
-    entries.push_back({name, label, encrypt});
+const std::string FreshSuffix = ", fresh";
+
+std::string Name(const std::string& label, bool encrypt, bool fresh) {
+    return label + (fresh ? FreshSuffix : "") + (encrypt ? "/Encrypt" : "/Decrypt");
+}
+
+void Register(const std::string& label, bool encrypt, bool fresh,
+              std::function<void(benchmark::State&)> body) {
+    const std::string name = Name(label, encrypt, fresh);
+    entries.push_back({name, label, encrypt, fresh});
     benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& state) {
         body(state);
         state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Size));
@@ -98,47 +110,83 @@ std::string KolvaneLabel(Path path) {
     return label;
 }
 
-void RegisterKolvane(Path path) {
+// While it lives, arrays of 64 MiB are fresh mappings of the kernel, which
+// new[] gives back to it on delete[]: glibc's default, which main turns off
+// for the rows with mapped memory. Counts the page faults meanwhile.
+class FreshArrays {
+public:
+    explicit FreshArrays(benchmark::State& state) : state(state), faultsBefore(PageFaults()) {
+#if defined(__GLIBC__)
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
+        malloc_trim(0); // or new[] would find the earlier rows' memory free in the heap
+#endif
+    }
+    ~FreshArrays() {
+#if defined(__GLIBC__)
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+#endif
+        if (state.iterations() > 0)
+            state.counters["faults"] = static_cast<double>(PageFaults() - faultsBefore) /
+                                       static_cast<double>(state.iterations());
+    }
+    FreshArrays(const FreshArrays&) = delete;
+    FreshArrays& operator=(const FreshArrays&) = delete;
+
+private:
+    static long PageFaults() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt;
+    }
+    benchmark::State& state;
+    long faultsBefore;
+};
+
+void RegisterKolvane(Path path, bool fresh) {
     const std::string label = KolvaneLabel(path);
-    Register(label, true, [path](benchmark::State& state) {
-        IDEABlocks::ForcePath(path);
-        IDEAEngine engine(&Key());
-        EncryptLoop(state, engine, Data().plain.data(), static_cast<std::uint32_t>(Size));
-        state.SetLabel(IDEABlocks::PathName(IDEABlocks::ActivePath()));
-        IDEABlocks::ForcePath(IDEABlocks::BestPath());
-    });
-    Register(label, false, [path](benchmark::State& state) {
-        IDEABlocks::ForcePath(path);
-        IDEAEngine engine(&Key());
-        DecryptLoop(state, engine, Data().plain.data(), static_cast<std::uint32_t>(Size));
-        state.SetLabel(IDEABlocks::PathName(IDEABlocks::ActivePath()));
-        IDEABlocks::ForcePath(IDEABlocks::BestPath());
-    });
+    for (const bool encrypt : {true, false}) {
+        Register(label, encrypt, fresh, [path, encrypt, fresh](benchmark::State& state) {
+            IDEABlocks::ForcePath(path);
+            IDEAEngine engine(&Key());
+            {
+                std::optional<FreshArrays> arrays;
+                if (fresh)
+                    arrays.emplace(state);
+                const auto len = static_cast<std::uint32_t>(Size);
+                if (encrypt)
+                    EncryptLoop(state, engine, Data().plain.data(), len);
+                else
+                    DecryptLoop(state, engine, Data().plain.data(), len);
+            }
+            state.SetLabel(IDEABlocks::PathName(IDEABlocks::ActivePath()));
+            IDEABlocks::ForcePath(IDEABlocks::BestPath());
+        });
+    }
 }
 
-// For comparison only, not in the goals: Encrypt into new pages from the
-// kernel every call, as in a program that calls it once, or where malloc maps
-// every array of this size afresh (glibc's default). On a virtual machine
-// like this one, first touching 64 MiB can cost more than enciphering it.
-void RegisterFreshPages() {
-    const std::string label = KolvaneLabel(IDEABlocks::BestPath()) + ", fresh pages";
-    Register(label, true, [](benchmark::State& state) {
-        IDEAEngine engine(&Key());
-        for (auto _ : state) {
-            {
-                IDEACipher cipher;
-                engine.Encrypt(reinterpret_cast<const char*>(Data().plain.data()), cipher,
-                               static_cast<std::uint32_t>(Size));
-                benchmark::DoNotOptimize(cipher.Buf);
+// A peer's encryption or decryption of Size bytes into out.
+using PeerOperation = std::function<void(std::uint8_t* out)>;
+
+// Into the mapped output buffer, and into a fresh new[] array each call.
+void RegisterPeer(const std::string& label, PeerOperation encrypt, PeerOperation decrypt) {
+    for (const bool isEncrypt : {true, false}) {
+        const PeerOperation operation = isEncrypt ? encrypt : decrypt;
+        Register(label, isEncrypt, false, [operation](benchmark::State& state) {
+            for (auto _ : state) {
+                operation(Data().out.data());
                 benchmark::ClobberMemory();
-                state.PauseTiming();
             }
-#if defined(__GLIBC__)
-            malloc_trim(0); // gives the array's pages back to the kernel
-#endif
-            state.ResumeTiming();
-        }
-    });
+        });
+        Register(label, isEncrypt, true, [operation](benchmark::State& state) {
+            const FreshArrays arrays(state);
+            for (auto _ : state) {
+                const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[Size]);
+                operation(out.get());
+                benchmark::DoNotOptimize(out.get());
+                benchmark::ClobberMemory();
+            }
+        });
+    }
 }
 
 // Checks a peer's ciphertext against Kolvane's before it is timed.
@@ -159,19 +207,10 @@ void RegisterBotan(Botan::BlockCipher* idea) {
     idea->encrypt_n(Data().plain.data(), Data().out.data(), Size / 8);
     if (!Agrees("Botan 2"))
         return;
-    const std::string label = "Botan 2 (" + idea->provider() + ")";
-    Register(label, true, [idea](benchmark::State& state) {
-        for (auto _ : state) {
-            idea->encrypt_n(Data().plain.data(), Data().out.data(), Size / 8);
-            benchmark::ClobberMemory();
-        }
-    });
-    Register(label, false, [idea](benchmark::State& state) {
-        for (auto _ : state) {
-            idea->decrypt_n(Data().cipher.data(), Data().out.data(), Size / 8);
-            benchmark::ClobberMemory();
-        }
-    });
+    RegisterPeer(
+        "Botan 2 (" + idea->provider() + ")",
+        [idea](std::uint8_t* out) { idea->encrypt_n(Data().plain.data(), out, Size / 8); },
+        [idea](std::uint8_t* out) { idea->decrypt_n(Data().cipher.data(), out, Size / 8); });
 }
 #endif
 
@@ -182,18 +221,10 @@ void RegisterCryptopp() {
     encryption.ProcessData(Data().out.data(), Data().plain.data(), Size);
     if (!Agrees("Crypto++"))
         return;
-    Register("Crypto++", true, [](benchmark::State& state) {
-        for (auto _ : state) {
-            encryption.ProcessData(Data().out.data(), Data().plain.data(), Size);
-            benchmark::ClobberMemory();
-        }
-    });
-    Register("Crypto++", false, [](benchmark::State& state) {
-        for (auto _ : state) {
-            decryption.ProcessData(Data().out.data(), Data().cipher.data(), Size);
-            benchmark::ClobberMemory();
-        }
-    });
+    RegisterPeer(
+        "Crypto++",
+        [](std::uint8_t* out) { encryption.ProcessData(out, Data().plain.data(), Size); },
+        [](std::uint8_t* out) { decryption.ProcessData(out, Data().cipher.data(), Size); });
 }
 #endif
 
@@ -212,18 +243,14 @@ void RegisterGcrypt() {
     gcry_cipher_encrypt(handle, Data().out.data(), Size, Data().plain.data(), Size);
     if (!Agrees("libgcrypt"))
         return;
-    Register("libgcrypt", true, [](benchmark::State& state) {
-        for (auto _ : state) {
-            gcry_cipher_encrypt(handle, Data().out.data(), Size, Data().plain.data(), Size);
-            benchmark::ClobberMemory();
-        }
-    });
-    Register("libgcrypt", false, [](benchmark::State& state) {
-        for (auto _ : state) {
-            gcry_cipher_decrypt(handle, Data().out.data(), Size, Data().cipher.data(), Size);
-            benchmark::ClobberMemory();
-        }
-    });
+    RegisterPeer(
+        "libgcrypt",
+        [](std::uint8_t* out) {
+            gcry_cipher_encrypt(handle, out, Size, Data().plain.data(), Size);
+        },
+        [](std::uint8_t* out) {
+            gcry_cipher_decrypt(handle, out, Size, Data().cipher.data(), Size);
+        });
 }
 #endif
 
@@ -248,8 +275,8 @@ public:
 };
 
 // 0 when the benchmark did not run.
-double MedianOf(const TableReporter& reporter, const std::string& label, bool encrypt) {
-    const std::string name = label + (encrypt ? "/Encrypt" : "/Decrypt");
+double MedianOf(const TableReporter& reporter, const std::string& label, bool encrypt, bool fresh) {
+    const std::string name = Name(label, encrypt, fresh);
     if (const auto found = reporter.median.find(name); found != reporter.median.end())
         return found->second;
     if (const auto found = reporter.single.find(name); found != reporter.single.end())
@@ -260,7 +287,7 @@ double MedianOf(const TableReporter& reporter, const std::string& label, bool en
 std::vector<std::string> PeerLabels() {
     std::vector<std::string> peers;
     for (const Entry& e : entries) {
-        if (e.encrypt && e.label.rfind("Kolvane", 0) != 0)
+        if (e.encrypt && !e.fresh && e.label.rfind("Kolvane", 0) != 0)
             peers.push_back(e.label);
     }
     return peers;
@@ -268,26 +295,30 @@ std::vector<std::string> PeerLabels() {
 
 void PrintTable(const TableReporter& reporter) {
     const auto peers = PeerLabels();
-    for (const bool encrypt : {true, false}) {
-        std::printf("\n%-34s %10s", encrypt ? "Encrypt, 64 MiB" : "Decrypt, 64 MiB", "MB/s");
-        for (const auto& peer : peers)
-            std::printf("  %18.18s", ("vs " + peer).c_str());
-        std::printf("\n");
-        for (const Entry& e : entries) {
-            if (e.encrypt != encrypt)
-                continue;
-            const double rate = MedianOf(reporter, e.label, encrypt);
-            if (rate == 0)
-                continue;
-            std::printf("%-34s %10.1f", e.label.c_str(), rate / 1e6);
-            for (const auto& peer : peers) {
-                const double base = MedianOf(reporter, peer, encrypt);
-                if (base > 0)
-                    std::printf("  %17.2fx", rate / base);
-                else
-                    std::printf("  %18s", "-");
-            }
+    for (const bool fresh : {false, true}) {
+        for (const bool encrypt : {true, false}) {
+            const std::string title = std::string(encrypt ? "Encrypt" : "Decrypt") +
+                                      (fresh ? ", 64 MiB, fresh arrays" : ", 64 MiB");
+            std::printf("\n%-34s %10s", title.c_str(), "MB/s");
+            for (const auto& peer : peers)
+                std::printf("  %18.18s", ("vs " + peer).c_str());
             std::printf("\n");
+            for (const Entry& e : entries) {
+                if (e.encrypt != encrypt || e.fresh != fresh)
+                    continue;
+                const double rate = MedianOf(reporter, e.label, encrypt, fresh);
+                if (rate == 0)
+                    continue;
+                std::printf("%-34s %10.1f", e.label.c_str(), rate / 1e6);
+                for (const auto& peer : peers) {
+                    const double base = MedianOf(reporter, peer, encrypt, fresh);
+                    if (base > 0)
+                        std::printf("  %17.2fx", rate / base);
+                    else
+                        std::printf("  %18s", "-");
+                }
+                std::printf("\n");
+            }
         }
     }
     std::printf("\nMedians of the runs, single thread, the same buffers and key for all. * marks "
@@ -296,7 +327,8 @@ void PrintTable(const TableReporter& reporter) {
 }
 
 // "met", "NOT met", or why it cannot be told.
-void PrintGoal(const TableReporter& reporter, Path path, const std::string& peer, double factor) {
+void PrintGoal(const TableReporter& reporter, Path path, const std::string& peer, double factor,
+               bool fresh = false) {
     if (!IDEABlocks::Supported(path)) {
         std::printf("  %s vs %s: path not available here\n", IDEABlocks::PathName(path),
                     peer.c_str());
@@ -304,10 +336,11 @@ void PrintGoal(const TableReporter& reporter, Path path, const std::string& peer
     }
     const std::string label = KolvaneLabel(path);
     bool met = true;
-    std::printf("  %-9s >= %.0fx %-20s", IDEABlocks::PathName(path), factor, peer.c_str());
+    std::printf("  %-9s >= %.1fx %-28s", IDEABlocks::PathName(path), factor,
+                (peer + (fresh ? FreshSuffix : "")).c_str());
     for (const bool encrypt : {true, false}) {
-        const double base = MedianOf(reporter, peer, encrypt);
-        const double ratio = base > 0 ? MedianOf(reporter, label, encrypt) / base : 0;
+        const double base = MedianOf(reporter, peer, encrypt, fresh);
+        const double ratio = base > 0 ? MedianOf(reporter, label, encrypt, fresh) / base : 0;
         met = met && ratio >= factor;
         std::printf("  %s %.2fx", encrypt ? "Encrypt" : "Decrypt", ratio);
     }
@@ -323,6 +356,7 @@ void PrintGoals(const TableReporter& reporter) {
         if (peer.rfind("Botan", 0) == 0) {
             PrintGoal(reporter, Path::AVX512, peer, 4);
             PrintGoal(reporter, Path::AVX2, peer, 2);
+            PrintGoal(reporter, Path::AVX2, peer, 3.5, true);
         } else {
             PrintGoal(reporter, Path::Portable, peer, 1);
         }
@@ -336,7 +370,7 @@ int main(int argc, char** argv) {
     // Encrypt and Decrypt allocate their 64 MiB array on every call. From the
     // heap rather than as fresh pages of the kernel, the array is the memory
     // the previous call gave back, already mapped, as the peers' output buffer
-    // is; the cost of mapping new pages belongs to the machine, not the cipher.
+    // is. The fresh rows put glibc's own threshold back while they run.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
 #endif
@@ -353,7 +387,11 @@ int main(int argc, char** argv) {
 
     for (const Path path : {Path::AVX512, Path::AVX2, Path::SSE2, Path::Portable}) {
         if (IDEABlocks::Supported(path))
-            RegisterKolvane(path);
+            RegisterKolvane(path, false);
+    }
+    for (const Path path : {Path::AVX512, Path::AVX2}) {
+        if (IDEABlocks::Supported(path))
+            RegisterKolvane(path, true);
     }
 #if defined(KOLVANE_PEER_BOTAN)
     const auto botan = Botan::BlockCipher::create("IDEA");
@@ -365,7 +403,6 @@ int main(int argc, char** argv) {
 #if defined(KOLVANE_PEER_GCRYPT)
     RegisterGcrypt();
 #endif
-    RegisterFreshPages();
 
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

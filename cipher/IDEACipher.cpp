@@ -1,5 +1,7 @@
 #include "IDEACipher.h"
 
+#include "HugePages.h"
+
 IDEACipher::IDEACipher() : Len(0), Buf(nullptr) {}
 
 IDEACipher::~IDEACipher() {
@@ -14,4 +16,5 @@ void IDEACipher::Allocate(std::uint32_t n) {
     Len = 0;
     Buf = new std::uint8_t[n];
     Len = n;
+    HugePages::Advise(Buf, n);
 }

@@ -1,5 +1,6 @@
 #include "IDEAEngine.h"
 
+#include "HugePages.h"
 #include "IDEABlocks.h"
 #include "IDEACipher.h"
 #include "IDEAKey.h"
@@ -136,6 +137,7 @@ void IDEAEngine::Decrypt(const IDEACipher& cipher, char*& plaintext) {
         throw XNoIDEAKey();
 
     auto* out = new char[cipher.Len];
+    HugePages::Advise(out, cipher.Len);
     const std::uint32_t rem = cipher.Len & 7u;
     const std::uint32_t whole = cipher.Len - rem;
     IDEABlocks::CipherBlocks(cipher.Buf, reinterpret_cast<std::uint8_t*>(out), whole / 8,

@@ -10,8 +10,10 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QShortcut>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <vector>
 
@@ -35,11 +37,32 @@ void ClearAndRepaint(QPlainTextEdit* memo) {
     memo->viewport()->repaint();
 }
 
+// A read-only memo's text, set straight into its document without the
+// editor's extras of setPlainText(). A text without line breaks, like the hex
+// text, is one block laid out as a whole; keeping its glyphs spares shaping
+// all of it again for every paint. What the user sees and copies stays the
+// same: cursor at the start, nothing to undo, the view at the top.
+void SetMemoText(QPlainTextEdit* memo, const QString& text) {
+    QTextDocument* document = memo->document();
+    document->clear();
+    document->firstBlock().layout()->setCacheEnabled(true);
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    QTextCursor(document).insertText(text);
+    document->setUndoRedoEnabled(undo);
+    memo->setTextCursor(QTextCursor(document));
+}
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
     SubstituteWindowsFonts();
     setupUi(this);
+    // The hex text is plain Latin in a fixed-pitch font, so it looks the same
+    // without text shaping, and lays out in about half the time.
+    QFont hexFont = Memo2->font();
+    hexFont.setStyleStrategy(QFont::PreferNoShaping);
+    Memo2->setFont(hexFont);
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Button1Click(Button1); }); });
@@ -96,8 +119,8 @@ void TMainForm::Button1Click(QObject* /*Sender*/) {
     const PassTexts texts = RunPass(Engine, plaintext);
     // Written once: appending group by group rewrites the whole text each
     // time, which takes quadratic time and freezes the window on a long text.
-    Memo2->setPlainText(texts.CipherHex);
-    Memo3->setPlainText(MemoText(texts.Deciphered));
+    SetMemoText(Memo2, texts.CipherHex);
+    SetMemoText(Memo3, MemoText(texts.Deciphered));
 }
 
 void TMainForm::Button2Click(QObject* /*Sender*/) {

@@ -3,10 +3,14 @@
 #include "ui/Codepage.h"
 #include "ui/GenKey.h"
 #include "ui/Main.h"
+#include "ui/Pass.h"
 
 #include <QClipboard>
+#include <QImage>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <iterator>
@@ -44,6 +48,7 @@ private slots:
     void memo2ShowsItsSelectionOnlyWithTheFocus();
     void tabOrder();
     void cipherHexCanBeSelectedAndCopied();
+    void longTextsLookAndCopyAsWithSetPlainText();
     void aFailedPassIsReportedAndTheWindowGoesOn();
     void layoutFollowsTheWindowSize();
     void aGeneratedKeyIsUsedByLaterPasses();
@@ -327,6 +332,71 @@ void MainWindowTest::cipherHexCanBeSelectedAndCopied() {
     QTest::keyClick(form->Memo2, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(form->Memo2, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), form->Memo2->toPlainText());
+}
+
+// What a memo shows and gives, taken apart for comparison.
+struct MemoView {
+    QImage top, bottom; // drawn scrolled to the top and to the end
+    int scroll, scrollMaximum, cursor, anchor;
+    bool undo, redo;
+    QString copied;
+
+    explicit MemoView(QPlainTextEdit* memo) {
+        scroll = memo->verticalScrollBar()->value();
+        scrollMaximum = memo->verticalScrollBar()->maximum();
+        cursor = memo->textCursor().position();
+        anchor = memo->textCursor().anchor();
+        undo = memo->document()->isUndoAvailable();
+        redo = memo->document()->isRedoAvailable();
+        top = memo->grab().toImage();
+        memo->verticalScrollBar()->setValue(scrollMaximum);
+        bottom = memo->grab().toImage();
+        memo->verticalScrollBar()->setValue(scroll);
+        memo->setFocus();
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+        copied = QGuiApplication::clipboard()->text();
+    }
+};
+
+void MainWindowTest::longTextsLookAndCopyAsWithSetPlainText() {
+    // The window sets its memos its own way; they must look, scroll and copy
+    // as memos with the font of the form, set through setPlainText(), do.
+    QString text;
+    for (int line = 0; text.size() < 6000; ++line)
+        text += QStringLiteral("Zeile %1: Gr\u00FC\u00DFe aus K\u00F6ln, fi ff AV To\n").arg(line);
+    form->Memo1->setPlainText(text);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QVERIFY(form->Memo2->verticalScrollBar()->maximum() > 0);
+    QVERIFY(form->Memo3->verticalScrollBar()->maximum() > 0);
+    const MemoView hex(form->Memo2), deciphered(form->Memo3);
+
+    TMainForm plain;
+    plain.resize(form->size());
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    QFont shaped = plain.Memo2->font();
+    shaped.setStyleStrategy(QFont::PreferDefault);
+    plain.Memo2->setFont(shaped);
+    const PassTexts texts = RunPass(plain.Engine, MemoBytes(form->Memo1->document()->toRawText()));
+    plain.Memo2->setPlainText(texts.CipherHex);
+    plain.Memo3->setPlainText(MemoText(texts.Deciphered));
+
+    for (const auto& [view, memo] :
+         {std::pair{&hex, plain.Memo2}, std::pair{&deciphered, plain.Memo3}}) {
+        const MemoView expected(memo);
+        QCOMPARE(view->scroll, expected.scroll);
+        QCOMPARE(view->scrollMaximum, expected.scrollMaximum);
+        QCOMPARE(view->cursor, expected.cursor);
+        QCOMPARE(view->anchor, expected.anchor);
+        QCOMPARE(view->undo, expected.undo);
+        QCOMPARE(view->redo, expected.redo);
+        QVERIFY(view->top == expected.top);
+        QVERIFY(view->bottom == expected.bottom);
+        QCOMPARE(view->copied, expected.copied);
+    }
+    QCOMPARE(hex.copied, memoBytesHex(IDEAKey()));
 }
 
 void MainWindowTest::aFailedPassIsReportedAndTheWindowGoesOn() {
