@@ -1,5 +1,6 @@
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
+#include "tests/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -8,27 +9,18 @@
 
 namespace {
 
-// Clock readings handed out one per call, in order.
-std::vector<std::uint32_t> readings;
-std::size_t nextReading = 0;
-
-std::uint32_t FakeClock() {
-    return readings.at(nextReading++);
-}
-
 class KeyGeneration : public ::testing::Test {
 protected:
     IDEAKey key;
 
-    void SetUp() override { IDEAKey::Clock = FakeClock; }
-    void TearDown() override { IDEAKey::Clock = IDEAKey::SystemClock; }
+    void TearDown() override { FakeClock::Restore(); }
 
     // Begins a generation at `start` and presses keys at the given times;
     // returns what each AddKeystroke returned.
     std::vector<bool> Generate(std::uint32_t start, const std::vector<std::uint32_t>& presses) {
-        readings = {start};
+        std::vector<std::uint32_t> readings{start};
         readings.insert(readings.end(), presses.begin(), presses.end());
-        nextReading = 0;
+        FakeClock::Use(std::move(readings));
         key.BeginGeneration();
         std::vector<bool> results;
         for (std::size_t i = 0; i < presses.size(); ++i)
@@ -86,17 +78,14 @@ TEST_F(KeyGeneration, SixtyFourPressesAndThenFull) {
     // A press past the 64th takes no more bits and writes nothing.
     std::uint16_t encrypt[52];
     std::memcpy(encrypt, key.EncryptKey, sizeof encrypt);
-    readings.push_back(7);
+    FakeClock::Readings.push_back(7);
     EXPECT_FALSE(key.AddKeystroke());
     EXPECT_EQ(0, std::memcmp(encrypt, key.EncryptKey, sizeof encrypt));
     EXPECT_EQ(key.BytePos, 16u);
 }
 
 TEST_F(KeyGeneration, CountersAfterEveryPress) {
-    std::vector<std::uint32_t> times = Evenly(0, 1);
-    readings = {0};
-    readings.insert(readings.end(), times.begin(), times.end());
-    nextReading = 0;
+    FakeClock::UseGaps(0, std::vector<std::uint32_t>(64, 1));
     key.BeginGeneration();
     for (std::uint32_t n = 1; n <= 64; ++n) {
         key.AddKeystroke();

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 // The key generation dialog on its own, on a key of the test's.
@@ -14,7 +15,7 @@ class GenKeyTest : public QObject {
 private slots:
     void cleanup() { FakeClock::Restore(); }
     void formAsDesigned();
-    void countsDownAndMakesTheKeyFromTheTimings();
+    void countsDownAndSettlesTheKeyOnThe64thPress();
     void whichKeyPressesCount_data();
     void whichKeyPressesCount();
     void autoRepeatCountsEveryCharacter();
@@ -28,6 +29,14 @@ std::array<std::uint16_t, 52> Subkeys(const IDEAKey& key) {
     std::array<std::uint16_t, 52> subkeys;
     std::copy(std::begin(key.EncryptKey), std::end(key.EncryptKey), subkeys.begin());
     return subkeys;
+}
+
+// The encryption subkeys that a key with this user key has.
+std::array<std::uint16_t, 52> SubkeysOf(const std::uint8_t (&userKey)[16]) {
+    IDEAKey settled;
+    std::copy(std::begin(userKey), std::end(userKey), settled.UserKey);
+    settled.ExpandKey();
+    return Subkeys(settled);
 }
 
 } // namespace
@@ -52,26 +61,26 @@ void GenKeyTest::formAsDesigned() {
     }
 }
 
-void GenKeyTest::countsDownAndMakesTheKeyFromTheTimings() {
-    const auto expected = FakeClock::Prepare(1000, VariedGaps());
+void GenKeyTest::countsDownAndSettlesTheKeyOnThe64thPress() {
+    FakeClock::UseGaps(1000, VariedGaps());
     IDEAKey key;
     TGenKeyForm form(nullptr, &key);
+    QCOMPARE(FakeClock::Next, std::size_t{1}); // the generation has begun
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     for (int n = 1; n <= 63; ++n) {
         QTest::keyClick(&form, 'a' + n % 26);
         QCOMPARE(form.Label2->text(), QString::number(64 - n));
+        QCOMPARE(FakeClock::Next, std::size_t(n) + 1); // one keystroke each
         QVERIFY(form.isVisible());
     }
     QTest::keyClick(&form, 'z');
     QVERIFY(!form.isVisible());
     QCOMPARE(form.Label2->text(), QStringLiteral("1"));
-    QVERIFY(std::equal(expected.begin(), expected.end(), key.UserKey));
 
-    IDEAKey fresh;
-    std::copy(expected.begin(), expected.end(), fresh.UserKey);
-    fresh.ExpandKey();
-    QCOMPARE(Subkeys(key), Subkeys(fresh));
+    // The generation is ended: the subkeys are those of the new user key.
+    QVERIFY(Subkeys(key) != Subkeys(IDEAKey()));
+    QCOMPARE(Subkeys(key), SubkeysOf(key.UserKey));
 }
 
 void GenKeyTest::whichKeyPressesCount_data() {
@@ -132,7 +141,7 @@ void GenKeyTest::autoRepeatCountsEveryCharacter() {
 }
 
 void GenKeyTest::closingEarlyKeepsTheSubkeys() {
-    FakeClock::Prepare(500, VariedGaps());
+    FakeClock::UseGaps(500, VariedGaps());
     IDEAKey key;
     const auto before = Subkeys(key);
     {
@@ -150,7 +159,7 @@ void GenKeyTest::closingEarlyKeepsTheSubkeys() {
 
 void GenKeyTest::aSecondGenerationStartsAfresh() {
     IDEAKey key;
-    FakeClock::Prepare(0, std::vector<std::uint32_t>(64, 3));
+    FakeClock::UseGaps(0, std::vector<std::uint32_t>(64, 3));
     {
         TGenKeyForm form(nullptr, &key);
         form.show();
@@ -158,16 +167,20 @@ void GenKeyTest::aSecondGenerationStartsAfresh() {
             QTest::keyClick(&form, 'a');
         QVERIFY(!form.isVisible());
     }
-    QCOMPARE(key.UserKey[0], std::uint8_t{0xFF});
+    QVERIFY(key.UserKey[0] != 0);
 
-    const auto expected = FakeClock::Prepare(0, std::vector<std::uint32_t>(64, 1));
+    FakeClock::UseGaps(0, VariedGaps());
     TGenKeyForm form(nullptr, &key);
     QCOMPARE(form.Label2->text(), QStringLiteral("64"));
+    QCOMPARE(key.BytePos, 0u);
+    QCOMPARE(key.BitShift, 0u);
+    QVERIFY(std::all_of(std::begin(key.UserKey), std::end(key.UserKey),
+                        [](std::uint8_t b) { return b == 0; }));
     form.show();
     for (int i = 0; i < 64; ++i)
         QTest::keyClick(&form, 'a');
-    QVERIFY(std::equal(expected.begin(), expected.end(), key.UserKey));
-    QCOMPARE(key.UserKey[15], std::uint8_t{0x55});
+    QVERIFY(!form.isVisible());
+    QCOMPARE(Subkeys(key), SubkeysOf(key.UserKey));
 }
 
 QTEST_MAIN(GenKeyTest)

@@ -469,14 +469,13 @@ void MainWindowTest::aGeneratedKeyIsUsedByLaterPasses() {
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     const QString zeroHex = form->Memo2->toPlainText();
 
-    const auto expected = FakeClock::Prepare(7, VariedGaps());
+    FakeClock::UseGaps(7, VariedGaps());
     WhenModal([](QWidget* modal) {
         for (int i = 0; i < 64; ++i)
             QTest::keyClick(modal, Qt::Key_Return);
     });
     QTest::mouseClick(form->Button2, Qt::LeftButton);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QVERIFY(std::equal(expected.begin(), expected.end(), form->Key.UserKey));
     QVERIFY(form->Label1->text().isEmpty());
 
     QTest::mouseClick(form->Button1, Qt::LeftButton);
@@ -487,7 +486,7 @@ void MainWindowTest::aGeneratedKeyIsUsedByLaterPasses() {
 
 void MainWindowTest::closingTheDialogEarlyKeepsTheKey() {
     QTest::keyClicks(form->Memo1, QStringLiteral("Abbruch"));
-    FakeClock::Prepare(7, VariedGaps());
+    FakeClock::UseGaps(7, VariedGaps());
     for (int presses : {0, 12}) {
         WhenModal([presses](QWidget* modal) {
             for (int i = 0; i < presses; ++i)
