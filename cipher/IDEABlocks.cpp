@@ -28,9 +28,10 @@ bool ProcessorRuns(Path path) {
 struct Variant {
     Path path;
     IDEABlocks::BlocksFunction function;
-    // How deep below the dispatch the path's frames reach, with room to
-    // spare: its broadcast subkeys (104 registers) and what the compiler
-    // spills beside them. Cleared after every call.
+    // How deep below the dispatch the path's frames reach: its broadcast
+    // subkeys (52 registers; 104 on AVX-512BW, with 1 - subkey) and what the
+    // compiler spills beside them, as the stack test finds it, with room to
+    // spare. Cleared after every call.
     std::size_t stackBytes;
 };
 
@@ -51,8 +52,8 @@ constexpr std::size_t StackScale = 1;
 constexpr Variant Variants[] = {
 #if defined(KOLVANE_X86_SIMD)
     {Path::AVX512, IDEABlocks::CipherBlocksAVX512, StackScale * 12 * 1024},
-    {Path::AVX2, IDEABlocks::CipherBlocksAVX2, StackScale * 5 * 1024},
-    {Path::SSE2, IDEABlocks::CipherBlocksSSE2, StackScale * 3 * 1024},
+    {Path::AVX2, IDEABlocks::CipherBlocksAVX2, StackScale * 4 * 1024},
+    {Path::SSE2, IDEABlocks::CipherBlocksSSE2, StackScale * 2 * 1024},
 #endif
     {Path::Portable, IDEABlocks::CipherBlocksPortable, StackScale * 3 * 1024 / 2},
 };
