@@ -49,6 +49,7 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
             });
     for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3})
         box->installEventFilter(this);
+    Marks.Attach(Memo1, Memo2, Memo3);
 }
 
 TMainForm::~TMainForm() = default;
@@ -57,6 +58,7 @@ void TMainForm::Button1Click(QObject* /*Sender*/) {
     // The raw text keeps a no-break space, which toPlainText() turns into a blank.
     const QByteArray plaintext = MemoBytes(Memo1->document()->toRawText());
     const WaitCursor hourglass;
+    Marks.Clear();
     ClearAndRepaint(Memo2);
     ClearAndRepaint(Memo3);
 
@@ -65,6 +67,7 @@ void TMainForm::Button1Click(QObject* /*Sender*/) {
     // time, which takes quadratic time and freezes the window on a long text.
     Memo2->setPlainText(texts.CipherHex);
     Memo3->setPlainText(MemoText(texts.Deciphered));
+    Marks.Show(texts.Cipher, plaintext.size());
 }
 
 void TMainForm::Button2Click(QObject* /*Sender*/) {

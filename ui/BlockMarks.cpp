@@ -1,0 +1,228 @@
+#include "BlockMarks.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QHelpEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace {
+
+// Light enough that black text stays readable on every one.
+const QColor Tints[] = {QColor(0xFF, 0xD6, 0xD6), QColor(0xCD, 0xEF, 0xD0),
+                        QColor(0xCF, 0xE0, 0xFF), QColor(0xFF, 0xF0, 0xB3),
+                        QColor(0xE6, 0xD4, 0xF5), QColor(0xC9, 0xEE, 0xEE)};
+constexpr int TintCount = sizeof(Tints) / sizeof(Tints[0]);
+const QColor LinkColor(0xFF, 0xB8, 0x4D);
+
+qsizetype TextLength(const QPlainTextEdit* memo) {
+    return memo->document()->characterCount() - 1;
+}
+
+Span Intersect(Span a, Span b) {
+    return {std::max(a.First, b.First), std::min(a.End, b.End)};
+}
+
+} // namespace
+
+void BlockMarks::Attach(QPlainTextEdit* plain, QPlainTextEdit* hex, QPlainTextEdit* deciphered) {
+    memos = {plain, hex, deciphered};
+    for (int m = 0; m < MemoCount; ++m) {
+        QPlainTextEdit* memo = memos[m];
+        const auto moved = [this] {
+            if (UpdateLink())
+                RefreshAll();
+        };
+        connect(memo, &QPlainTextEdit::cursorPositionChanged, this, moved);
+        connect(memo, &QPlainTextEdit::selectionChanged, this, moved);
+        connect(memo->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this, m] { Refresh(m); });
+        if (m != Hex)
+            connect(memo->document(), &QTextDocument::contentsChange, this,
+                    [this, m] { Stale(m); });
+        memo->viewport()->installEventFilter(this);
+    }
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (UpdateLink())
+            RefreshAll();
+    });
+}
+
+void BlockMarks::Clear() {
+    blocks.reset();
+    for (auto& map : maps)
+        map.reset();
+    linked = {};
+    memos[Hex]->setAccessibleDescription(QString());
+    RefreshAll();
+}
+
+void BlockMarks::Show(const QByteArray& cipher, qsizetype plaintextBytes) {
+    blocks.emplace(cipher, plaintextBytes, earlier);
+    earlier = cipher;
+    for (int m : {Plain, Deciphered}) {
+        maps[m] = TextByteMap::FromMemoText(memos[m]->document()->toRawText());
+        // A memo whose text does not give the plaintext's bytes gets no marks
+        // rather than wrong ones.
+        if (maps[m] && maps[m]->Bytes() != plaintextBytes)
+            maps[m].reset();
+    }
+    memos[Hex]->setAccessibleDescription(blocks->Summary());
+    UpdateLink();
+    RefreshAll();
+}
+
+bool BlockMarks::Current(int memo) const {
+    return blocks && (memo == Hex || maps[memo]);
+}
+
+int BlockMarks::MemoOf(const QObject* object) const {
+    for (int m = 0; m < MemoCount; ++m)
+        if (object == memos[m] || object == memos[m]->viewport())
+            return m;
+    return -1;
+}
+
+Span BlockMarks::BlocksOf(int memo, Span characters) const {
+    Span found;
+    if (characters.Empty())
+        return found;
+    if (memo == Hex)
+        found = {characters.First / BlockGroupChars, (characters.End - 1) / BlockGroupChars + 1};
+    else
+        found = BlocksOfBytes(Intersect({maps[memo]->BytesOf(characters.First).First,
+                                         maps[memo]->BytesOf(characters.End - 1).End},
+                                        {0, maps[memo]->Bytes()}));
+    return Intersect(found, {0, blocks->Blocks()});
+}
+
+Span BlockMarks::CharactersOf(int memo, Span range) const {
+    if (range.Empty())
+        return {};
+    if (memo == Hex)
+        return Intersect({range.First * BlockGroupChars, range.End * BlockGroupChars},
+                         {0, TextLength(memos[Hex])});
+    const Span bytes =
+        Intersect({range.First * BlockBytes, range.End * BlockBytes}, {0, maps[memo]->Bytes()});
+    return maps[memo]->CharactersOf(bytes);
+}
+
+bool BlockMarks::UpdateLink() {
+    Span now;
+    const int focused = MemoOf(QApplication::focusWidget());
+    if (focused >= 0 && Current(focused)) {
+        const QTextCursor cursor = memos[focused]->textCursor();
+        now = BlocksOf(focused, TouchedCharacters(cursor.anchor(), cursor.position(),
+                                                  TextLength(memos[focused])));
+    }
+    if (now.Empty())
+        now = {};
+    if (now == linked)
+        return false;
+    linked = now;
+    return true;
+}
+
+void BlockMarks::RefreshAll() {
+    for (int m = 0; m < MemoCount; ++m)
+        Refresh(m);
+}
+
+void BlockMarks::Refresh(int memo) {
+    QPlainTextEdit* edit = memos[memo];
+    QList<QTextEdit::ExtraSelection> selections;
+    if (Current(memo) && TextLength(edit) > 0) {
+        const QRect view = edit->viewport()->rect();
+        const qsizetype top = edit->cursorForPosition(view.topLeft()).position();
+        const qsizetype bottom = edit->cursorForPosition(view.bottomRight()).position();
+        const Span visible = BlocksOf(memo, Intersect({top, bottom + 1}, {0, TextLength(edit)}));
+        for (qsizetype b = visible.First; b < visible.End; ++b) {
+            const int set = blocks->SetOf(b);
+            const bool changed = memo == Hex && blocks->Changed(b);
+            const bool lit = b >= linked.First && b < linked.End;
+            if (set < 0 && !changed && !lit)
+                continue;
+            QTextEdit::ExtraSelection selection;
+            if (lit)
+                selection.format.setBackground(LinkColor);
+            else if (set >= 0)
+                selection.format.setBackground(Tints[set % TintCount]);
+            if (lit || set >= 0)
+                selection.format.setForeground(Qt::black);
+            if (changed) {
+                selection.format.setFontUnderline(true);
+                selection.format.setFontWeight(QFont::Bold);
+            }
+            const Span chars = CharactersOf(memo, {b, b + 1});
+            selection.cursor = QTextCursor(edit->document());
+            selection.cursor.setPosition(static_cast<int>(chars.First));
+            selection.cursor.setPosition(static_cast<int>(chars.End), QTextCursor::KeepAnchor);
+            selections.append(selection);
+        }
+    }
+    // An empty list set again would still repaint the memo.
+    if (selections.isEmpty() && !decorated[memo])
+        return;
+    decorated[memo] = !selections.isEmpty();
+    edit->setExtraSelections(selections);
+}
+
+void BlockMarks::Stale(int memo) {
+    if (!maps[memo])
+        return;
+    maps[memo].reset();
+    UpdateLink();
+    RefreshAll();
+}
+
+QString BlockMarks::ToolTipAt(const QPlainTextEdit* memo, qsizetype position) const {
+    const int m = MemoOf(memo);
+    if (m < 0 || !Current(m) || position < 0 || position >= TextLength(memo))
+        return {};
+    const Span found = BlocksOf(m, {position, position + 1});
+    QStringList lines;
+    for (qsizetype b = found.First; b < found.End; ++b)
+        lines << blocks->Describe(b);
+    return lines.join(u'\n');
+}
+
+bool BlockMarks::eventFilter(QObject* watched, QEvent* event) {
+    const int m = MemoOf(watched);
+    if (m < 0)
+        return false;
+    if (event->type() == QEvent::Resize) {
+        Refresh(m);
+    } else if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QPlainTextEdit* edit = memos[m];
+        // The character under the pointer: the boundary nearest to it, or
+        // the one before, and only where the pointer lies on that character.
+        const QTextCursor nearest = edit->cursorForPosition(help->pos());
+        qsizetype position = nearest.position();
+        if (help->pos().x() < edit->cursorRect(nearest).x())
+            --position;
+        QString text;
+        if (position >= 0 && position < TextLength(edit)) {
+            QTextCursor at(edit->document());
+            at.setPosition(static_cast<int>(position));
+            const QRect left = edit->cursorRect(at);
+            at.setPosition(static_cast<int>(position + 1));
+            const QRect right = edit->cursorRect(at);
+            if (left.top() == right.top() && help->pos().x() >= left.x() &&
+                help->pos().x() < right.x() && help->pos().y() >= left.top() &&
+                help->pos().y() <= left.bottom())
+                text = ToolTipAt(edit, position);
+        }
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, edit->viewport());
+        return true;
+    }
+    return false;
+}
