@@ -1,46 +1,20 @@
 // What marking the blocks adds to a pass, and how fast the marks follow the
 // cursor in a long text.
+#include "WindowBench.h"
 #include "ui/Codepage.h"
 #include "ui/Main.h"
 #include "ui/Pass.h"
 
-#include <QApplication>
-#include <QScrollBar>
-
-#include <benchmark/benchmark.h>
-
 #include <array>
-#include <random>
 
 namespace {
 
 enum Kind { German, OneCharacter };
 
-// German-looking words with umlauts and a line break every 70 or so
-// characters, or one character repeated, which makes every block equal.
-QString SampleText(std::size_t n, Kind kind) {
-    if (kind == OneCharacter)
-        return QString(static_cast<qsizetype>(n), u'a');
-    static const QString letters =
-        QStringLiteral("abcdefghijklmnopqrstuvwxyz\u00E4\u00F6\u00FC\u00DF");
-    std::mt19937 rng(3);
-    QString text;
-    text.reserve(static_cast<qsizetype>(n));
-    std::size_t column = 0;
-    while (static_cast<std::size_t>(text.size()) < n) {
-        const auto r = rng();
-        if (column > 70 && static_cast<std::size_t>(text.size()) + 2 <= n) {
-            text += u'\n';
-            column = 0;
-        } else {
-            text +=
-                r % 7 == 0
-                    ? QChar(u' ')
-                    : letters[static_cast<qsizetype>(r % static_cast<unsigned>(letters.size()))];
-        }
-        ++column;
-    }
-    return text;
+// German-looking text, or one character repeated, which makes every block
+// equal.
+QString Text(std::size_t n, Kind kind) {
+    return kind == OneCharacter ? QString(static_cast<qsizetype>(n), u'a') : SampleText(n);
 }
 
 // The window's pass step by step, without the marks.
@@ -62,7 +36,7 @@ void Show(TMainForm& form, const benchmark::State& state) {
     form.show();
     QApplication::setActiveWindow(&form);
     form.Memo1->setPlainText(
-        SampleText(static_cast<std::size_t>(state.range(0)), static_cast<Kind>(state.range(1))));
+        Text(static_cast<std::size_t>(state.range(0)), static_cast<Kind>(state.range(1))));
     QApplication::processEvents();
 }
 
@@ -140,14 +114,5 @@ BENCHMARK(BM_CursorInMemo2)
     ->UseRealTime();
 
 int main(int argc, char** argv) {
-    // The window is drawn off screen, so the benchmark needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }
