@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
@@ -26,6 +27,54 @@ qsizetype TextLength(const QPlainTextEdit* memo) {
 
 Span Intersect(Span a, Span b) {
     return {std::max(a.First, b.First), std::min(a.End, b.End)};
+}
+
+// A paragraph's layout drops its glyphs after each use, and each mark placed
+// on a long one, as all of the hex is, would shape all of it again. Kept,
+// a mark costs only its own lines.
+void KeepLongLayouts(QPlainTextEdit* memo) {
+    constexpr int Long = 4096;
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+        if (QTextLayout* layout = block.layout(); layout && block.length() > Long)
+            layout->setCacheEnabled(true);
+}
+
+// The characters of the lines in view. Read from the lines of the layouts:
+// asking for the position at a point would lay out a long paragraph (all of
+// the hex is one) once more each time. The vertical scroll bar counts lines.
+Span VisibleCharacters(const QPlainTextEdit* edit) {
+    const int top = edit->verticalScrollBar()->value();
+    QTextBlock block = edit->document()->findBlockByLineNumber(top);
+    int line = top - (block.isValid() ? block.firstLineNumber() : 0);
+    const int height = edit->viewport()->height();
+    const QFontMetrics metrics = edit->fontMetrics();
+    // A block not laid out yet is taken as far as a full view could reach.
+    const qsizetype screenful =
+        qsizetype{edit->viewport()->width() / std::max(1, metrics.averageCharWidth()) + 1} *
+        (height / std::max(1, metrics.lineSpacing()) + 1);
+    qsizetype first = -1;
+    qsizetype end = 0;
+    qreal covered = 0;
+    for (; block.isValid() && covered <= height; block = block.next(), line = 0) {
+        if (!block.isVisible())
+            continue;
+        const QTextLayout* layout = block.layout();
+        if (!layout || layout->lineCount() == 0) {
+            if (first < 0)
+                first = block.position();
+            end = std::min<qsizetype>(block.position() + block.length(), first + screenful);
+            covered += metrics.lineSpacing();
+            continue;
+        }
+        for (; line < layout->lineCount() && covered <= height; ++line) {
+            const QTextLine text = layout->lineAt(line);
+            if (first < 0)
+                first = block.position() + text.textStart();
+            end = block.position() + text.textStart() + text.textLength();
+            covered += text.height();
+        }
+    }
+    return first < 0 ? Span{} : Span{first, end};
 }
 
 } // namespace
@@ -73,6 +122,8 @@ void BlockMarks::Show(const QByteArray& cipher, qsizetype plaintextBytes) {
             maps[m].reset();
     }
     memos[Hex]->setAccessibleDescription(blocks->Summary());
+    for (QPlainTextEdit* memo : memos)
+        KeepLongLayouts(memo);
     UpdateLink();
     RefreshAll();
 }
@@ -137,10 +188,8 @@ void BlockMarks::Refresh(int memo) {
     QPlainTextEdit* edit = memos[memo];
     QList<QTextEdit::ExtraSelection> selections;
     if (Current(memo) && TextLength(edit) > 0) {
-        const QRect view = edit->viewport()->rect();
-        const qsizetype top = edit->cursorForPosition(view.topLeft()).position();
-        const qsizetype bottom = edit->cursorForPosition(view.bottomRight()).position();
-        const Span visible = BlocksOf(memo, Intersect({top, bottom + 1}, {0, TextLength(edit)}));
+        const Span visible =
+            BlocksOf(memo, Intersect(VisibleCharacters(edit), {0, TextLength(edit)}));
         for (qsizetype b = visible.First; b < visible.End; ++b) {
             const int set = blocks->SetOf(b);
             const bool changed = memo == Hex && blocks->Changed(b);
