@@ -4,6 +4,7 @@
 #include "ui/Main.h"
 
 #include <QHelpEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
 
@@ -62,6 +63,7 @@ private slots:
     void aSecondPassUnderlinesTheChangedBlocks();
     void toolTipsNameTheBlock();
     void marksLeaveTextAndUndoAlone();
+    void onlyWhatIsInViewIsDecorated();
 
 private:
     std::unique_ptr<TMainForm> form;
@@ -267,6 +269,27 @@ void BlockMarksTest::marksLeaveTextAndUndoAlone() {
     QCOMPARE(form->Memo2->toPlainText(), ExpectedHex(MemoBytes(form->Memo1->toPlainText()), zero));
     QCOMPARE(form->Memo3->toPlainText(), form->Memo1->toPlainText());
     QVERIFY(!Marks(form->Memo2).isEmpty());
+}
+
+void BlockMarksTest::onlyWhatIsInViewIsDecorated() {
+    // "ABCDEF" and CR LF: 500 equal blocks, one a line.
+    QString text;
+    for (int i = 0; i < 500; ++i)
+        text += QStringLiteral("ABCDEF\n");
+    pass(text);
+    for (QPlainTextEdit* memo : {form->Memo1, form->Memo2, form->Memo3}) {
+        const QList<Mark> top = Marks(memo);
+        QVERIFY(!top.isEmpty());
+        QVERIFY(top.size() < 100);
+        QCOMPARE(top.first().First, 0);
+        memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
+        const QList<Mark> bottom = Marks(memo);
+        QVERIFY(bottom.size() < 100);
+        QCOMPARE(bottom.last().End, memo->document()->characterCount() - 1);
+        // Every line in view is marked, down to the last.
+        const QTextCursor first = memo->cursorForPosition(QPoint(2, 2));
+        QVERIFY(bottom.first().First <= first.position());
+    }
 }
 
 QTEST_MAIN(BlockMarksTest)
