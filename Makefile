@@ -48,10 +48,11 @@ fuzz: fuzz-build
 bench:
 	@scripts/install-deps.sh bench
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DKOLVANE_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target kolvane_bench kolvane_peer_bench kolvane_pass_bench
+	cmake --build $(BUILD) -j $(JOBS) --target kolvane_bench kolvane_peer_bench kolvane_pass_bench kolvane_marks_bench
 	$(BUILD)/bench/kolvane_bench
 	$(BUILD)/bench/kolvane_peer_bench
 	$(BUILD)/bench/kolvane_pass_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	$(BUILD)/bench/kolvane_marks_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 # PREFIX, and DESTDIR for a staged install; uninstall removes what install listed.
 install: build
