@@ -1,42 +1,17 @@
 // The pass as the user meets it, display included, and its two text steps
 // beside the cipher that they must keep up with.
 #include "CipherLoops.h"
+#include "WindowBench.h"
 #include "ui/Codepage.h"
 #include "ui/Main.h"
+#include "ui/Memos.h"
 #include "ui/Pass.h"
-
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 
 namespace {
-
-// German-looking text: words of letters, umlauts among them, and a line
-// break every 70 or so characters.
-QString SampleText(std::size_t n) {
-    static const QString letters =
-        QStringLiteral("abcdefghijklmnopqrstuvwxyz\u00E4\u00F6\u00FC\u00DF");
-    std::mt19937 rng(3);
-    QString text;
-    text.reserve(static_cast<qsizetype>(n));
-    std::size_t column = 0;
-    while (static_cast<std::size_t>(text.size()) < n) {
-        const auto r = rng();
-        if (column > 70 && static_cast<std::size_t>(text.size()) + 2 <= n) {
-            text += u'\n';
-            column = 0;
-        } else if (r % 7 == 0) {
-            text += u' ';
-        } else {
-            text += letters[static_cast<qsizetype>(r % static_cast<unsigned>(letters.size()))];
-        }
-        ++column;
-    }
-    return text;
-}
 
 QByteArray SampleBytes(std::size_t n) {
     QByteArray bytes = MemoBytes(SampleText(n));
@@ -72,11 +47,8 @@ void BM_PassWithDisplayAsBefore(benchmark::State& state) {
     PassLoop(state, form, [&form] {
         const QByteArray plaintext = MemoBytes(form.Memo1->document()->toRawText());
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        for (QPlainTextEdit* memo : {form.Memo2, form.Memo3}) {
-            memo->clear();
-            memo->repaint();
-            memo->viewport()->repaint();
-        }
+        ClearAndRepaint(form.Memo2);
+        ClearAndRepaint(form.Memo3);
         const PassTexts texts = RunPass(form.Engine, plaintext);
         form.Memo2->setPlainText(texts.CipherHex);
         form.Memo3->setPlainText(MemoText(texts.Deciphered));
@@ -128,14 +100,5 @@ BENCHMARK(BM_CipherHexText)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicro
 BENCHMARK(BM_DecipheredText)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    // The window is drawn off screen, so the benchmark needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

@@ -4,16 +4,15 @@
 #include "EventDispatch.h"
 #include "Fonts.h"
 #include "GenKey.h"
+#include "Memos.h"
 #include "Pass.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QShortcut>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextLayout>
 
 #include <vector>
 
@@ -29,29 +28,6 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-// Empties a memo and draws it at once, before the pass goes on.
-void ClearAndRepaint(QPlainTextEdit* memo) {
-    memo->clear();
-    memo->repaint();
-    memo->viewport()->repaint();
-}
-
-// A read-only memo's text, set straight into its document without the
-// editor's extras of setPlainText(). A text without line breaks, like the hex
-// text, is one block laid out as a whole; keeping its glyphs spares shaping
-// all of it again for every paint. What the user sees and copies stays the
-// same: cursor at the start, nothing to undo, the view at the top.
-void SetMemoText(QPlainTextEdit* memo, const QString& text) {
-    QTextDocument* document = memo->document();
-    document->clear();
-    document->firstBlock().layout()->setCacheEnabled(true);
-    const bool undo = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
-    QTextCursor(document).insertText(text);
-    document->setUndoRedoEnabled(undo);
-    memo->setTextCursor(QTextCursor(document));
-}
 
 } // namespace
 
@@ -105,6 +81,8 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
                      palette.color(QPalette::Inactive, QPalette::Button));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     Memo2->setPalette(palette);
+
+    Marks.Attach(Memo1, Memo2, Memo3);
 }
 
 TMainForm::~TMainForm() = default;
@@ -113,6 +91,7 @@ void TMainForm::Button1Click(QObject* /*Sender*/) {
     // The raw text keeps a no-break space, which toPlainText() turns into a blank.
     const QByteArray plaintext = MemoBytes(Memo1->document()->toRawText());
     const WaitCursor hourglass;
+    Marks.Clear();
     ClearAndRepaint(Memo2);
     ClearAndRepaint(Memo3);
 
@@ -121,6 +100,7 @@ void TMainForm::Button1Click(QObject* /*Sender*/) {
     // time, which takes quadratic time and freezes the window on a long text.
     SetMemoText(Memo2, texts.CipherHex);
     SetMemoText(Memo3, MemoText(texts.Deciphered));
+    Marks.Show(texts.Cipher, plaintext.size());
 }
 
 void TMainForm::Button2Click(QObject* /*Sender*/) {

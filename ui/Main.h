@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockMarks.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
 #include "ui_Main.h"
@@ -30,6 +31,7 @@ protected:
 private:
     void Memo1Changed(int position, int charsRemoved, int charsAdded);
     bool fittingMemo1 = false;
+    BlockMarks Marks; // the blocks of the last pass, shown in the memos
 };
 
 // The one main window, from its creation to the end of the program.

@@ -104,6 +104,8 @@ PassTexts RunPass(IDEAEngine& engine, const QByteArray& plaintext) {
     engine.Encrypt(plaintext.constData(), cipher, length);
     PassTexts texts;
     texts.CipherHex = CipherHexText(cipher);
+    texts.Cipher = QByteArray(reinterpret_cast<const char*>(cipher.Buf),
+                              static_cast<qsizetype>(cipher.Length()));
 
     char* raw = nullptr;
     engine.Decrypt(cipher, raw);

@@ -20,6 +20,7 @@ QString DecipheredText(const char* bytes, std::uint32_t count);
 struct PassTexts {
     QString CipherHex;
     QString Deciphered;
+    QByteArray Cipher; // the ciphertext's bytes, for marking its blocks
 };
 
 // Enciphers plaintext with engine, then deciphers the ciphertext again.

@@ -128,6 +128,33 @@ new_hex=$(copy_memo c)
 [ "${#new_hex}" = "${#zero_hex}" ] || fail "hex under the new key has the wrong length"
 [ "$new_hex" != "$zero_hex" ] || fail "the generated key enciphers like the zero key"
 
+# Counts the pixels of colour $2 (#RRGGBB) in the region $3 (WxH+X+Y) of
+# the main window's image $1.
+pixels_of() {
+    convert "$1" -crop "$3" +repage -format %c histogram:info:- |
+        awk -v c="$2" 'toupper($0) ~ toupper(c) { n += $1 } END { print n + 0 }'
+}
+
+# Two equal blocks and a partly filled third: the hex of the first two
+# shows one tint (the first of the palette), and with the cursor at the end
+# of the hex, block 3 is lit in Memo1 as well. Memo2 lies at 2,152 in the
+# window, 523 x 86; Memo1 at 2,15, 523 x 87.
+xdotool windowactivate --sync "$main"
+xdotool key --delay 20 alt+k ctrl+a
+xdotool type --delay 15 'ABCDEFGHABCDEFGH!'
+expect_memo k 'ABCDEFGHABCDEFGH!'
+xdotool key alt+i
+expect_memo e 'ABCDEFGHABCDEFGH!'
+# Copying selected all of Memo1 and Memo3; a selection hides the marks.
+xdotool key --delay 20 alt+k ctrl+End alt+e ctrl+End alt+c ctrl+End
+sleep 0.3
+import -window "$main" "$work/marks.png"
+tinted=$(pixels_of "$work/marks.png" '#FFC4C4' 523x86+2+152)
+((tinted > 500)) || fail "the hex of the two equal blocks is not tinted ($tinted pixels)"
+lit=$(pixels_of "$work/marks.png" '#FFB84D' 523x87+2+15)
+((lit > 20)) || fail "block 3 is not lit in Memo1 ($lit pixels)"
+import -window root "$artifacts/block-marks.png"
+
 # Closing the main window ends the program with exit code 0.
 xdotool windowactivate --sync "$main"
 xdotool key alt+F4

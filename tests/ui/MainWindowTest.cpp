@@ -3,6 +3,7 @@
 #include "ui/Codepage.h"
 #include "ui/GenKey.h"
 #include "ui/Main.h"
+#include "ui/Memos.h"
 #include "ui/Pass.h"
 
 #include <QClipboard>
@@ -363,11 +364,15 @@ struct MemoView {
 void MainWindowTest::longTextsLookAndCopyAsWithSetPlainText() {
     // The window sets its memos its own way; they must look, scroll and copy
     // as memos with the font of the form, set through setPlainText(), do.
+    // Both forms here have run no pass, so neither carries block marks.
     QString text;
     for (int line = 0; text.size() < 6000; ++line)
         text += QStringLiteral("Zeile %1: Gr\u00FC\u00DFe aus K\u00F6ln, fi ff AV To\n").arg(line);
+    const PassTexts texts = RunPass(form->Engine, MemoBytes(text));
+
     form->Memo1->setPlainText(text);
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    SetMemoText(form->Memo2, texts.CipherHex);
+    SetMemoText(form->Memo3, MemoText(texts.Deciphered));
     QVERIFY(form->Memo2->verticalScrollBar()->maximum() > 0);
     QVERIFY(form->Memo3->verticalScrollBar()->maximum() > 0);
     const MemoView hex(form->Memo2), deciphered(form->Memo3);
@@ -379,7 +384,7 @@ void MainWindowTest::longTextsLookAndCopyAsWithSetPlainText() {
     QFont shaped = plain.Memo2->font();
     shaped.setStyleStrategy(QFont::PreferDefault);
     plain.Memo2->setFont(shaped);
-    const PassTexts texts = RunPass(plain.Engine, MemoBytes(form->Memo1->document()->toRawText()));
+    plain.Memo1->setPlainText(text);
     plain.Memo2->setPlainText(texts.CipherHex);
     plain.Memo3->setPlainText(MemoText(texts.Deciphered));
 

@@ -1,0 +1,116 @@
+// What marking the blocks adds to a pass, and how fast the marks follow the
+// cursor in a long text.
+#include "WindowBench.h"
+#include "ui/Codepage.h"
+#include "ui/Main.h"
+#include "ui/Memos.h"
+#include "ui/Pass.h"
+
+#include <array>
+
+namespace {
+
+enum Kind { German, OneCharacter };
+
+// German-looking text, or one character repeated, which makes every block
+// equal.
+QString Text(std::size_t n, Kind kind) {
+    return kind == OneCharacter ? QString(static_cast<qsizetype>(n), u'a') : SampleText(n);
+}
+
+// The window's pass step by step, without the marks.
+void PassWithoutMarks(TMainForm& form) {
+    const QByteArray plaintext = MemoBytes(form.Memo1->document()->toRawText());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ClearAndRepaint(form.Memo2);
+    ClearAndRepaint(form.Memo3);
+    const PassTexts texts = RunPass(form.Engine, plaintext);
+    SetMemoText(form.Memo2, texts.CipherHex);
+    SetMemoText(form.Memo3, MemoText(texts.Deciphered));
+    QApplication::restoreOverrideCursor();
+}
+
+void Show(TMainForm& form, const benchmark::State& state) {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.Memo1->setPlainText(
+        Text(static_cast<std::size_t>(state.range(0)), static_cast<Kind>(state.range(1))));
+    QApplication::processEvents();
+}
+
+// One press of "IDEA starten" on a text of range(0) bytes, with the marks or
+// without, until the window has drawn the result.
+void BM_Pass(benchmark::State& state, bool marks) {
+    TMainForm form;
+    Show(form, state);
+    for (auto _ : state) {
+        if (marks)
+            form.Button1->click();
+        else
+            PassWithoutMarks(form);
+        QApplication::processEvents();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_PassWithMarks(benchmark::State& state) {
+    BM_Pass(state, true);
+}
+
+void BM_PassWithoutMarks(benchmark::State& state) {
+    BM_Pass(state, false);
+}
+
+// The cursor moved by one block and back (range(2) 0), or from the start to
+// the end of the text and back, which scrolls; until the window has drawn.
+void BM_CursorMove(benchmark::State& state, int memoIndex) {
+    TMainForm form;
+    Show(form, state);
+    form.Button1->click();
+    QPlainTextEdit* memo = std::array{form.Memo1, form.Memo2, form.Memo3}[memoIndex];
+    memo->setFocus();
+    QApplication::processEvents();
+    const int length = memo->document()->characterCount() - 1;
+    const int away = state.range(2) == 0 ? (memo == form.Memo2 ? 45 : 9) : length;
+    QTextCursor cursor = memo->textCursor();
+    bool there = false;
+    for (auto _ : state) {
+        there = !there;
+        cursor.setPosition(there ? away : 0);
+        memo->setTextCursor(cursor);
+        QApplication::processEvents();
+    }
+    if (!memo->hasFocus() || memo->extraSelections().isEmpty())
+        state.SkipWithError("the memo has no focus or no marks");
+}
+
+void BM_CursorInMemo1(benchmark::State& state) {
+    BM_CursorMove(state, 0);
+}
+
+void BM_CursorInMemo2(benchmark::State& state) {
+    BM_CursorMove(state, 1);
+}
+
+} // namespace
+
+BENCHMARK(BM_PassWithoutMarks)
+    ->ArgsProduct({{64 << 10, 1 << 20}, {German, OneCharacter}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PassWithMarks)
+    ->ArgsProduct({{64 << 10, 1 << 20}, {German, OneCharacter}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CursorInMemo1)
+    ->ArgsProduct({{64 << 10, 1 << 20}, {German, OneCharacter}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CursorInMemo2)
+    ->ArgsProduct({{64 << 10, 1 << 20}, {German, OneCharacter}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+int main(int argc, char** argv) {
+    return RunWindowBenchmarks(argc, argv);
+}

@@ -1,0 +1,296 @@
+#include "Expected.h"
+#include "Helpers.h"
+#include "ui/Codepage.h"
+#include "ui/Main.h"
+
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolTip>
+
+#include <memory>
+
+namespace {
+
+// One decoration as a test sees it: where, its background, and whether the
+// text is underlined.
+struct Mark {
+    int First, End;
+    QColor Background;
+    bool Underlined;
+    bool operator==(const Mark&) const = default;
+};
+
+char* toString(const Mark& m) {
+    return QTest::toString(QStringLiteral("[%1, %2) %3%4")
+                               .arg(m.First)
+                               .arg(m.End)
+                               .arg(m.Background.name(), m.Underlined ? " underlined" : ""));
+}
+
+QList<Mark> Marks(const QPlainTextEdit* memo) {
+    QList<Mark> marks;
+    for (const QTextEdit::ExtraSelection& s : memo->extraSelections())
+        marks.append({s.cursor.selectionStart(), s.cursor.selectionEnd(),
+                      s.format.hasProperty(QTextFormat::BackgroundBrush)
+                          ? s.format.background().color()
+                          : QColor(),
+                      s.format.fontUnderline()});
+    return marks;
+}
+
+QList<Mark> Spans(const QList<Mark>& marks) {
+    QList<Mark> spans;
+    for (const Mark& m : marks)
+        spans.append({m.First, m.End, QColor(), false});
+    return spans;
+}
+
+} // namespace
+
+// The blocks of a pass marked in the main window's three memos.
+class BlockMarksTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { form.reset(); }
+
+    void equalBlocksShareOneTintInAllMemos();
+    void theCursorInEachMemoLightsItsBlock();
+    void aLineBreakAcrossABoundaryLightsBothBlocks();
+    void editingAMemoTakesItsMarksAway();
+    void aSecondPassUnderlinesTheChangedBlocks();
+    void toolTipsNameTheBlock();
+    void marksLeaveTextAndUndoAlone();
+    void onlyWhatIsInViewIsDecorated();
+
+private:
+    std::unique_ptr<TMainForm> form;
+    void pass(const QString& text) {
+        form->Memo1->setPlainText(text);
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+    }
+    // The tooltip shown with the pointer on the character at position, or
+    // below the text for -1.
+    QString toolTipAt(QPlainTextEdit* memo, int position) {
+        QPoint point(5, memo->viewport()->height() - 3);
+        if (position >= 0) {
+            QTextCursor at(memo->document());
+            at.setPosition(position);
+            const QRect left = memo->cursorRect(at);
+            at.setPosition(position + 1);
+            // Nearer the next character's edge than its own.
+            point = QPoint((left.x() + 3 * memo->cursorRect(at).x()) / 4, left.center().y());
+        }
+        // The tooltip before goes first: one told to go lingers for a moment.
+        QToolTip::hideText();
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+            return QStringLiteral("a tooltip that does not go");
+        QHelpEvent help(QEvent::ToolTip, point, memo->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(memo->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+    // Puts the cursor of memo at position the way the keyboard does.
+    void moveTo(QPlainTextEdit* memo, int position) {
+        memo->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < position; ++i)
+            QTest::keyClick(memo, Qt::Key_Right);
+    }
+};
+
+void BlockMarksTest::init() {
+    form = std::make_unique<TMainForm>();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+}
+
+void BlockMarksTest::equalBlocksShareOneTintInAllMemos() {
+    pass(QStringLiteral("ABCDEFGHABCDEFGH!"));
+    QVERIFY(form->Button1->hasFocus());
+    const QList<Mark> hex = Marks(form->Memo2);
+    QCOMPARE(Spans(hex), (QList<Mark>{{0, 40, {}, false}, {40, 80, {}, false}}));
+    const QColor tint = hex[0].Background;
+    QVERIFY(tint.isValid() && tint.lightness() > 180);
+    for (QPlainTextEdit* memo : {form->Memo1, form->Memo3})
+        QCOMPARE(Marks(memo), (QList<Mark>{{0, 8, tint, false}, {8, 16, tint, false}}));
+    QCOMPARE(hex[1].Background, tint);
+    QCOMPARE(form->Memo2->accessibleDescription(),
+             QStringLiteral("24 Bytes in 3 Bl\u00F6cken; gleiche Bl\u00F6cke: 1 und 2"));
+
+    // Two sets get two tints; a text without repeats gets none.
+    pass(QStringLiteral("ABCDEFGHabcdefghABCDEFGHabcdefgh"));
+    const QList<Mark> two = Marks(form->Memo2);
+    QCOMPARE(two.size(), 4);
+    QCOMPARE(two[0].Background, two[2].Background);
+    QCOMPARE(two[1].Background, two[3].Background);
+    QVERIFY(two[0].Background != two[1].Background);
+    form->Memo1->clear();
+    form->Key.UserKey[0] = 1;
+    form->Key.ExpandKey();
+    pass(QStringLiteral("ABCDEFGHabcdefgh"));
+    pass(QStringLiteral("ABCDEFGHabcdefgh"));
+    for (QPlainTextEdit* memo : {form->Memo1, form->Memo2, form->Memo3})
+        QVERIFY(Marks(memo).isEmpty());
+    QCOMPARE(form->Memo2->accessibleDescription(),
+             QStringLiteral("16 Bytes in 2 Bl\u00F6cken; keine gleichen Bl\u00F6cke"));
+}
+
+void BlockMarksTest::theCursorInEachMemoLightsItsBlock() {
+    pass(QStringLiteral("ABCDEFGHABCDEFGH!"));
+    const QColor tint = Marks(form->Memo2)[0].Background;
+    struct Case {
+        QPlainTextEdit* Memo;
+        int Position;
+    };
+    // Block 3 first: its "!" and its eight groups, zero fill included.
+    for (const Case& c : {Case{form->Memo2, 85}, Case{form->Memo1, 16}, Case{form->Memo3, 17}}) {
+        moveTo(c.Memo, c.Position);
+        const QColor lit = Marks(form->Memo2).last().Background;
+        QVERIFY(lit.isValid() && lit != tint);
+        QCOMPARE(Marks(form->Memo2).last(), (Mark{80, 120, lit, false}));
+        QCOMPARE(Marks(form->Memo1).last(), (Mark{16, 17, lit, false}));
+        QCOMPARE(Marks(form->Memo3).last(), (Mark{16, 17, lit, false}));
+        QCOMPARE(Marks(form->Memo2).size(), 3);
+    }
+    // Then block 1, which has a tint: the link shows instead.
+    for (QPlainTextEdit* memo : {form->Memo1, form->Memo2, form->Memo3}) {
+        moveTo(memo, 2);
+        const QList<Mark> hex = Marks(form->Memo2);
+        QCOMPARE(hex.size(), 2);
+        QVERIFY(hex[0].Background != tint);
+        QCOMPARE(hex[1].Background, tint);
+        QCOMPARE(Marks(form->Memo1)[0].Background, hex[0].Background);
+    }
+    // A selection lights every block it touches.
+    form->Memo1->setFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(Marks(form->Memo2).size(), 3);
+    QCOMPARE(Marks(form->Memo2)[1].Background, Marks(form->Memo2)[2].Background);
+
+    // The focus on a button takes the link away, the tints stay.
+    form->Button2->setFocus();
+    QCOMPARE(Marks(form->Memo2).size(), 2);
+    QCOMPARE(Marks(form->Memo2)[0].Background, tint);
+}
+
+void BlockMarksTest::aLineBreakAcrossABoundaryLightsBothBlocks() {
+    // CR is byte 8 of block 1, LF byte 1 of block 2.
+    pass(QStringLiteral("ABCDEFG\nXY"));
+    moveTo(form->Memo1, 7);
+    const QList<Mark> hex = Marks(form->Memo2);
+    QCOMPARE(Spans(hex), (QList<Mark>{{0, 40, {}, false}, {40, 80, {}, false}}));
+    QCOMPARE(Spans(Marks(form->Memo3)), (QList<Mark>{{0, 8, {}, false}, {7, 10, {}, false}}));
+    // And from the hex: the break lights with either block.
+    moveTo(form->Memo2, 41);
+    QCOMPARE(Spans(Marks(form->Memo1)), (QList<Mark>{{7, 10, {}, false}}));
+}
+
+void BlockMarksTest::editingAMemoTakesItsMarksAway() {
+    pass(QStringLiteral("ABCDEFGHABCDEFGH!"));
+    form->Memo1->setFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(form->Memo1, QStringLiteral("x"));
+    QVERIFY(Marks(form->Memo1).isEmpty());
+    QCOMPARE(Marks(form->Memo2).size(), 2); // the tints, and no link from the stale memo
+    QCOMPARE(Marks(form->Memo3).size(), 2);
+    QVERIFY(toolTipAt(form->Memo1, 0).isEmpty());
+
+    moveTo(form->Memo3, 0);
+    QCOMPARE(Marks(form->Memo2).size(), 2);
+    QVERIFY(Marks(form->Memo1).isEmpty());
+    QTest::keyClicks(form->Memo3, QStringLiteral("y"));
+    QVERIFY(Marks(form->Memo3).isEmpty());
+    QCOMPARE(Marks(form->Memo2).size(), 2);
+
+    // The next pass draws all of them anew.
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(Marks(form->Memo1).size(), 2);
+    QCOMPARE(Marks(form->Memo3).size(), 2);
+}
+
+void BlockMarksTest::aSecondPassUnderlinesTheChangedBlocks() {
+    pass(QStringLiteral("ABCDEFGHABCDEFGH!"));
+    for (const Mark& m : Marks(form->Memo2))
+        QVERIFY(!m.Underlined);
+    pass(QStringLiteral("ABCDEFGHABCDEFGH?"));
+    QList<Mark> hex = Marks(form->Memo2);
+    QCOMPARE(hex.size(), 3);
+    QVERIFY(!hex[0].Underlined && !hex[1].Underlined);
+    QCOMPARE(hex[2].First, 80);
+    QVERIFY(hex[2].Underlined);
+    for (QPlainTextEdit* memo : {form->Memo1, form->Memo3})
+        QCOMPARE(Marks(memo).size(), 2); // underlines are the hex's alone
+
+    // Under a new key every block has changed; a longer text adds new ones.
+    form->Key.UserKey[5] = 9;
+    form->Key.ExpandKey();
+    pass(QStringLiteral("ABCDEFGHABCDEFGH?12345678"));
+    hex = Marks(form->Memo2);
+    QCOMPARE(hex.size(), 4);
+    for (const Mark& m : hex)
+        QVERIFY(m.Underlined);
+}
+
+void BlockMarksTest::toolTipsNameTheBlock() {
+    pass(QStringLiteral("ABCDEFGHABCDEFGH!"));
+    pass(QStringLiteral("ABCDEFGHABCDEFGH?"));
+    const QString dot = QStringLiteral(" \u00B7 ");
+    struct Case {
+        QPlainTextEdit* Memo;
+        int Position;
+        QString Text;
+    };
+    const QString third = QStringLiteral("Block 3 von 3") + dot + QStringLiteral("Byte 17") + dot +
+                          QStringLiteral("1 Byte Text, 7 F\u00FCllbytes (0x00)") + dot +
+                          QStringLiteral("ge\u00E4ndert seit dem letzten Lauf");
+    const QString second = QStringLiteral("Block 2 von 3") + dot +
+                           QStringLiteral("Bytes 9\u201316") + dot +
+                           QStringLiteral("gleich wie Block 1");
+    for (const Case& c :
+         {Case{form->Memo2, 82, third}, Case{form->Memo2, 119, third}, Case{form->Memo1, 16, third},
+          Case{form->Memo3, 9, second}, Case{form->Memo2, 40, second}})
+        QCOMPARE(toolTipAt(c.Memo, c.Position), c.Text);
+
+    // Below the text there is no character and no tooltip.
+    QVERIFY(toolTipAt(form->Memo1, -1).isEmpty());
+}
+
+void BlockMarksTest::marksLeaveTextAndUndoAlone() {
+    const IDEAKey zero;
+    TypeText(form->Memo1, QStringLiteral("ABCDEFGHABCDEFGH\u20AC\u00FC"));
+    const int undoSteps = form->Memo1->document()->availableUndoSteps();
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    moveTo(form->Memo1, 3);
+    QCOMPARE(form->Memo1->document()->availableUndoSteps(), undoSteps);
+    QCOMPARE(form->Memo3->document()->availableUndoSteps(), 0);
+    QCOMPARE(form->Memo2->toPlainText(), ExpectedHex(MemoBytes(form->Memo1->toPlainText()), zero));
+    QCOMPARE(form->Memo3->toPlainText(), form->Memo1->toPlainText());
+    QVERIFY(!Marks(form->Memo2).isEmpty());
+}
+
+void BlockMarksTest::onlyWhatIsInViewIsDecorated() {
+    // "ABCDEF" and CR LF: 500 equal blocks, one a line.
+    QString text;
+    for (int i = 0; i < 500; ++i)
+        text += QStringLiteral("ABCDEF\n");
+    pass(text);
+    for (QPlainTextEdit* memo : {form->Memo1, form->Memo2, form->Memo3}) {
+        const QList<Mark> top = Marks(memo);
+        QVERIFY(!top.isEmpty());
+        QVERIFY(top.size() < 100);
+        QCOMPARE(top.first().First, 0);
+        memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
+        const QList<Mark> bottom = Marks(memo);
+        QVERIFY(bottom.size() < 100);
+        QCOMPARE(bottom.last().End, memo->document()->characterCount() - 1);
+        // Every line in view is marked, down to the last.
+        const QTextCursor first = memo->cursorForPosition(QPoint(2, 2));
+        QVERIFY(bottom.first().First <= first.position());
+    }
+}
+
+QTEST_MAIN(BlockMarksTest)
+#include "BlockMarksTest.moc"

@@ -1,0 +1,194 @@
+#include "BlockMap.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+
+std::optional<TextByteMap> TextByteMap::FromMemoText(const QString& rawText) {
+    TextByteMap map;
+    map.characters = rawText.size();
+    const QChar* text = rawText.constData();
+    for (qsizetype p = 0; p < map.characters; ++p) {
+        const char16_t c = text[p].unicode();
+        if (c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            map.breaks.push_back(p);
+        else if (c == 0 || QChar::isSurrogate(c))
+            return std::nullopt;
+    }
+    return map;
+}
+
+Span TextByteMap::BytesOf(qsizetype position) const {
+    const auto next = std::lower_bound(breaks.begin(), breaks.end(), position);
+    const qsizetype first = position + (next - breaks.begin());
+    return {first, first + (next != breaks.end() && *next == position ? 2 : 1)};
+}
+
+Span TextByteMap::CharactersOf(Span bytes) const {
+    if (bytes.Empty())
+        return {};
+    // The character holding byte: the k line breaks that lie wholly before
+    // it took one byte more than a character each.
+    const auto characterAt = [this](qsizetype byte) {
+        const auto k =
+            static_cast<qsizetype>(std::partition_point(breaks.begin(), breaks.end(),
+                                                        [&, this](const qsizetype& position) {
+                                                            const auto index =
+                                                                &position - breaks.data();
+                                                            return position + index + 1 < byte;
+                                                        }) -
+                                   breaks.begin());
+        const bool lineFeed = k < static_cast<qsizetype>(breaks.size()) &&
+                              breaks[static_cast<std::size_t>(k)] + k + 1 == byte;
+        return lineFeed ? byte - k - 1 : byte - k;
+    };
+    return {characterAt(bytes.First), characterAt(bytes.End - 1) + 1};
+}
+
+Span TouchedCharacters(qsizetype anchor, qsizetype position, qsizetype length) {
+    if (anchor != position)
+        return {std::min(anchor, position), std::max(anchor, position)};
+    if (length <= 0)
+        return {};
+    const qsizetype p = position < length ? position : length - 1;
+    return {p, p + 1};
+}
+
+PassBlocks::PassBlocks(const QByteArray& cipher, qsizetype plaintext,
+                       const std::optional<QByteArray>& earlier)
+    : plaintextBytes(plaintext) {
+    const auto blocks = static_cast<std::size_t>(cipher.size() / BlockBytes);
+    setOf.assign(blocks, -1);
+
+    // Equal blocks: sorted by value, each run of two or more is a set.
+    struct Keyed {
+        std::uint64_t Value;
+        std::uint32_t Block;
+        bool operator<(const Keyed& o) const {
+            return Value != o.Value ? Value < o.Value : Block < o.Block;
+        }
+    };
+    std::vector<Keyed> keyed(blocks);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::memcpy(&keyed[b].Value, cipher.constData() + b * BlockBytes, BlockBytes);
+        keyed[b].Block = static_cast<std::uint32_t>(b);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    struct Run {
+        std::size_t Begin, End;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < blocks;) {
+        std::size_t j = i + 1;
+        while (j < blocks && keyed[j].Value == keyed[i].Value)
+            ++j;
+        if (j - i > 1)
+            runs.push_back({i, j});
+        i = j;
+    }
+    // Numbered in the order in which their first blocks come.
+    std::sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) {
+        return keyed[a.Begin].Block < keyed[b.Begin].Block;
+    });
+    for (const Run& run : runs) {
+        const int set = static_cast<int>(setStart.size()) - 1;
+        for (std::size_t i = run.Begin; i < run.End; ++i) {
+            setOf[keyed[i].Block] = set;
+            members.push_back(keyed[i].Block);
+        }
+        setStart.push_back(static_cast<qsizetype>(members.size()));
+    }
+
+    changed.assign(blocks, 0);
+    if (!earlier)
+        return;
+    const auto earlierBlocks = static_cast<std::size_t>(earlier->size() / BlockBytes);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const bool differs = b >= earlierBlocks ||
+                             std::memcmp(cipher.constData() + b * BlockBytes,
+                                         earlier->constData() + b * BlockBytes, BlockBytes) != 0;
+        changed[b] = differs;
+        changedCount += differs;
+    }
+}
+
+const qsizetype* PassBlocks::SetBegin(int set) const {
+    return members.data() + setStart[static_cast<std::size_t>(set)];
+}
+
+const qsizetype* PassBlocks::SetEnd(int set) const {
+    return members.data() + setStart[static_cast<std::size_t>(set) + 1];
+}
+
+namespace {
+
+// A list of block numbers counted from 1: "3", "1 und 4", "1, 2 und 4"; a
+// long one shows its first few and how many there are.
+QString BlockNumbers(const std::vector<qsizetype>& blocks) {
+    constexpr std::size_t Listed = 5;
+    QStringList numbers;
+    for (std::size_t i = 0; i < blocks.size() && i < Listed + 1; ++i)
+        numbers << QString::number(blocks[i] + 1);
+    if (blocks.size() > Listed + 1) {
+        numbers.resize(Listed);
+        return numbers.join(QStringLiteral(", ")) +
+               QStringLiteral(", \u2026 (%1 Bl\u00F6cke)").arg(blocks.size());
+    }
+    const QString last = numbers.takeLast();
+    return numbers.isEmpty() ? last
+                             : numbers.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
+}
+
+QString Counted(qsizetype n, const char* one, const char* many) {
+    return QString::number(n) + u' ' + QString::fromUtf8(n == 1 ? one : many);
+}
+
+} // namespace
+
+QString PassBlocks::Describe(qsizetype block) const {
+    QStringList parts;
+    parts << QStringLiteral("Block %1 von %2").arg(block + 1).arg(Blocks());
+    const qsizetype first = block * BlockBytes;
+    const qsizetype text = std::clamp<qsizetype>(plaintextBytes - first, 0, BlockBytes);
+    if (text == BlockBytes)
+        parts << QStringLiteral("Bytes %1\u2013%2").arg(first + 1).arg(first + BlockBytes);
+    else if (text > 0)
+        parts << (text == 1 ? QStringLiteral("Byte %1").arg(first + 1)
+                            : QStringLiteral("Bytes %1\u2013%2").arg(first + 1).arg(first + text))
+              << Counted(text, "Byte Text", "Bytes Text") + QStringLiteral(", ") +
+                     Counted(BlockBytes - text, "F\u00FCllbyte (0x00)", "F\u00FCllbytes (0x00)");
+
+    if (const int set = SetOf(block); set >= 0) {
+        std::vector<qsizetype> others;
+        std::copy_if(SetBegin(set), SetEnd(set), std::back_inserter(others),
+                     [block](qsizetype b) { return b != block; });
+        parts << QStringLiteral("gleich wie Block ") + BlockNumbers(others);
+    }
+    if (Changed(block))
+        parts << QStringLiteral("ge\u00E4ndert seit dem letzten Lauf");
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QString PassBlocks::Summary() const {
+    QString summary = Counted(Blocks() * BlockBytes, "Byte", "Bytes") +
+                      (Blocks() == 1 ? QStringLiteral(" in 1 Block")
+                                     : QStringLiteral(" in %1 Bl\u00F6cken").arg(Blocks()));
+    if (Blocks() == 0)
+        return summary;
+    if (EqualSets() == 0) {
+        summary += QStringLiteral("; keine gleichen Bl\u00F6cke");
+    } else {
+        constexpr qsizetype ListedSets = 8;
+        QStringList sets;
+        for (int set = 0; set < EqualSets() && set < ListedSets; ++set)
+            sets << BlockNumbers(std::vector<qsizetype>(SetBegin(set), SetEnd(set)));
+        if (EqualSets() > ListedSets)
+            sets << QStringLiteral("%1 weitere Gruppen").arg(EqualSets() - ListedSets);
+        summary += QStringLiteral("; gleiche Bl\u00F6cke: ") + sets.join(QStringLiteral("; "));
+    }
+    if (changedCount > 0)
+        summary += QStringLiteral("; seit dem letzten Lauf ge\u00E4ndert: ") +
+                   Counted(changedCount, "Block", "Bl\u00F6cke");
+    return summary;
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// How the three memos of a pass line up, without any widget: the characters
+// of a memo and the plaintext bytes they stand for, the 8-byte blocks of the
+// ciphertext, which blocks are equal and which changed since the pass before.
+
+constexpr qsizetype BlockBytes = 8;
+// A byte's group in the hex text: "0x", two digits and a blank.
+constexpr qsizetype GroupChars = 5;
+constexpr qsizetype BlockGroupChars = BlockBytes * GroupChars;
+
+// A half-open range [First, End) of character positions, bytes or blocks.
+struct Span {
+    qsizetype First = 0;
+    qsizetype End = 0;
+    bool Empty() const { return End <= First; }
+    bool operator==(const Span&) const = default;
+};
+
+// The plaintext bytes of a memo's characters. A character is one byte of
+// Windows-1252; a line break is two, CR LF, and may have a block boundary
+// between them.
+class TextByteMap {
+public:
+    // The map of a memo's raw text (QTextDocument::toRawText()), or none when
+    // the text holds something that is not one byte per character (a
+    // surrogate pair, U+0000), which a memo filled by the program never does.
+    static std::optional<TextByteMap> FromMemoText(const QString& rawText);
+
+    qsizetype Characters() const { return characters; }
+    qsizetype Bytes() const { return characters + static_cast<qsizetype>(breaks.size()); }
+
+    // The bytes of the character at position: one, or two for a line break.
+    Span BytesOf(qsizetype position) const;
+    // The characters whose bytes lie in bytes, a line break counting when one
+    // of its two bytes does.
+    Span CharactersOf(Span bytes) const;
+
+private:
+    qsizetype characters = 0;
+    std::vector<qsizetype> breaks; // positions of the line breaks, ascending
+};
+
+// The blocks of bytes, the last one partly filled.
+inline Span BlocksOfBytes(Span bytes) {
+    if (bytes.Empty())
+        return {};
+    return {bytes.First / BlockBytes, (bytes.End - 1) / BlockBytes + 1};
+}
+
+// What a cursor or selection [anchor, position) in a text of length
+// characters touches: the selected characters, or without a selection the
+// one behind the cursor (before it at the very end). Empty in an empty text.
+Span TouchedCharacters(qsizetype anchor, qsizetype position, qsizetype length);
+
+// The blocks of a ciphertext: which occur more than once and which differ
+// from the ciphertext of the pass before.
+class PassBlocks {
+public:
+    PassBlocks() = default;
+    // cipher is the ciphertext of plaintextBytes bytes; earlier that of the
+    // pass before, none for the first pass.
+    PassBlocks(const QByteArray& cipher, qsizetype plaintextBytes,
+               const std::optional<QByteArray>& earlier);
+
+    qsizetype Blocks() const { return static_cast<qsizetype>(setOf.size()); }
+    qsizetype PlaintextBytes() const { return plaintextBytes; }
+    qsizetype EqualSets() const { return static_cast<qsizetype>(setStart.size()) - 1; }
+    qsizetype ChangedBlocks() const { return changedCount; }
+
+    // The set of equal blocks block belongs to, 0.. in the order of their
+    // first blocks; -1 when no other block is equal to it.
+    int SetOf(qsizetype block) const { return setOf[static_cast<std::size_t>(block)]; }
+    // The blocks of a set, ascending.
+    const qsizetype* SetBegin(int set) const;
+    const qsizetype* SetEnd(int set) const;
+    bool Changed(qsizetype block) const { return changed[static_cast<std::size_t>(block)] != 0; }
+
+    // A block in German words: its place, its bytes, its equals, and whether
+    // it changed.
+    QString Describe(qsizetype block) const;
+    // The whole ciphertext for a screen reader.
+    QString Summary() const;
+
+private:
+    qsizetype plaintextBytes = 0;
+    std::vector<int> setOf;
+    std::vector<qsizetype> members;     // the blocks of set 0, then of set 1, ...
+    std::vector<qsizetype> setStart{0}; // where each set begins in members
+    std::vector<std::uint8_t> changed;
+    qsizetype changedCount = 0;
+};

@@ -1,0 +1,269 @@
+#include "BlockMarks.h"
+
+#include "Memos.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QHelpEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace {
+
+// Light enough that black text stays readable on every one.
+const QColor Tints[] = {QColor(0xFF, 0xC4, 0xC4), QColor(0xB8, 0xE8, 0xBD),
+                        QColor(0xBE, 0xD3, 0xFF), QColor(0xFF, 0xE5, 0x8F),
+                        QColor(0xDE, 0xC6, 0xF2), QColor(0xAE, 0xE6, 0xE6)};
+constexpr int TintCount = sizeof(Tints) / sizeof(Tints[0]);
+const QColor LinkColor(0xFF, 0xB8, 0x4D);
+
+qsizetype TextLength(const QPlainTextEdit* memo) {
+    return memo->document()->characterCount() - 1;
+}
+
+Span Intersect(Span a, Span b) {
+    return {std::max(a.First, b.First), std::min(a.End, b.End)};
+}
+
+// The characters of the lines in view. Read from the lines of the layouts:
+// asking for the position at a point would lay out a long paragraph (all of
+// the hex is one) once more each time. The vertical scroll bar counts lines.
+Span VisibleCharacters(const QPlainTextEdit* edit) {
+    const int top = edit->verticalScrollBar()->value();
+    QTextBlock block = edit->document()->findBlockByLineNumber(top);
+    int line = top - (block.isValid() ? block.firstLineNumber() : 0);
+    const int height = edit->viewport()->height();
+    const QFontMetrics metrics = edit->fontMetrics();
+    // A block not laid out yet is taken as far as a full view could reach.
+    const qsizetype screenful =
+        qsizetype{edit->viewport()->width() / std::max(1, metrics.averageCharWidth()) + 1} *
+        (height / std::max(1, metrics.lineSpacing()) + 1);
+    qsizetype first = -1;
+    qsizetype end = 0;
+    qreal covered = 0;
+    for (; block.isValid() && covered <= height; block = block.next(), line = 0) {
+        if (!block.isVisible())
+            continue;
+        const QTextLayout* layout = block.layout();
+        if (!layout || layout->lineCount() == 0) {
+            if (first < 0)
+                first = block.position();
+            end = std::min<qsizetype>(block.position() + block.length(), first + screenful);
+            covered += metrics.lineSpacing();
+            continue;
+        }
+        for (; line < layout->lineCount() && covered <= height; ++line) {
+            const QTextLine text = layout->lineAt(line);
+            if (first < 0)
+                first = block.position() + text.textStart();
+            end = block.position() + text.textStart() + text.textLength();
+            covered += text.height();
+        }
+    }
+    return first < 0 ? Span{} : Span{first, end};
+}
+
+} // namespace
+
+void BlockMarks::Attach(QPlainTextEdit* plain, QPlainTextEdit* hex, QPlainTextEdit* deciphered) {
+    memos = {plain, hex, deciphered};
+    for (int m = 0; m < MemoCount; ++m) {
+        QPlainTextEdit* memo = memos[m];
+        const auto moved = [this] {
+            if (UpdateLink())
+                RefreshAll();
+        };
+        connect(memo, &QPlainTextEdit::cursorPositionChanged, this, moved);
+        connect(memo, &QPlainTextEdit::selectionChanged, this, moved);
+        connect(memo->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this, m] { Refresh(m); });
+        if (m != Hex)
+            connect(memo->document(), &QTextDocument::contentsChange, this,
+                    [this, m] { Stale(m); });
+        memo->viewport()->installEventFilter(this);
+    }
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (UpdateLink())
+            RefreshAll();
+    });
+}
+
+void BlockMarks::Clear() {
+    blocks.reset();
+    for (auto& map : maps)
+        map.reset();
+    linked = {};
+    memos[Hex]->setAccessibleDescription(QString());
+    RefreshAll();
+}
+
+void BlockMarks::Show(const QByteArray& cipher, qsizetype plaintextBytes) {
+    blocks.emplace(cipher, plaintextBytes, earlier);
+    earlier = cipher;
+    for (int m : {Plain, Deciphered}) {
+        maps[m] = TextByteMap::FromMemoText(memos[m]->document()->toRawText());
+        // A memo whose text does not give the plaintext's bytes gets no marks
+        // rather than wrong ones.
+        if (maps[m] && maps[m]->Bytes() != plaintextBytes)
+            maps[m].reset();
+    }
+    memos[Hex]->setAccessibleDescription(blocks->Summary());
+    for (QPlainTextEdit* memo : memos)
+        KeepLongLayouts(memo);
+    UpdateLink();
+    RefreshAll();
+}
+
+bool BlockMarks::Current(int memo) const {
+    return blocks && (memo == Hex || maps[memo]);
+}
+
+int BlockMarks::MemoOf(const QObject* object) const {
+    for (int m = 0; m < MemoCount; ++m)
+        if (object == memos[m] || object == memos[m]->viewport())
+            return m;
+    return -1;
+}
+
+Span BlockMarks::BlocksOf(int memo, Span characters) const {
+    Span found;
+    if (characters.Empty())
+        return found;
+    if (memo == Hex)
+        found = {characters.First / BlockGroupChars, (characters.End - 1) / BlockGroupChars + 1};
+    else
+        found = BlocksOfBytes(Intersect({maps[memo]->BytesOf(characters.First).First,
+                                         maps[memo]->BytesOf(characters.End - 1).End},
+                                        {0, maps[memo]->Bytes()}));
+    return Intersect(found, {0, blocks->Blocks()});
+}
+
+Span BlockMarks::CharactersOf(int memo, Span range) const {
+    if (range.Empty())
+        return {};
+    if (memo == Hex)
+        return Intersect({range.First * BlockGroupChars, range.End * BlockGroupChars},
+                         {0, TextLength(memos[Hex])});
+    const Span bytes =
+        Intersect({range.First * BlockBytes, range.End * BlockBytes}, {0, maps[memo]->Bytes()});
+    return maps[memo]->CharactersOf(bytes);
+}
+
+bool BlockMarks::UpdateLink() {
+    Span now;
+    const int focused = MemoOf(QApplication::focusWidget());
+    if (focused >= 0 && Current(focused)) {
+        const QTextCursor cursor = memos[focused]->textCursor();
+        now = BlocksOf(focused, TouchedCharacters(cursor.anchor(), cursor.position(),
+                                                  TextLength(memos[focused])));
+    }
+    if (now.Empty())
+        now = {};
+    if (now == linked)
+        return false;
+    linked = now;
+    return true;
+}
+
+void BlockMarks::RefreshAll() {
+    for (int m = 0; m < MemoCount; ++m)
+        Refresh(m);
+}
+
+void BlockMarks::Refresh(int memo) {
+    QPlainTextEdit* edit = memos[memo];
+    QList<QTextEdit::ExtraSelection> selections;
+    if (Current(memo) && TextLength(edit) > 0) {
+        const Span visible =
+            BlocksOf(memo, Intersect(VisibleCharacters(edit), {0, TextLength(edit)}));
+        for (qsizetype b = visible.First; b < visible.End; ++b) {
+            const int set = blocks->SetOf(b);
+            const bool changed = memo == Hex && blocks->Changed(b);
+            const bool lit = b >= linked.First && b < linked.End;
+            if (set < 0 && !changed && !lit)
+                continue;
+            QTextEdit::ExtraSelection selection;
+            if (lit)
+                selection.format.setBackground(LinkColor);
+            else if (set >= 0)
+                selection.format.setBackground(Tints[set % TintCount]);
+            if (lit || set >= 0)
+                selection.format.setForeground(Qt::black);
+            if (changed) {
+                selection.format.setFontUnderline(true);
+                selection.format.setFontWeight(QFont::Bold);
+            }
+            const Span chars = CharactersOf(memo, {b, b + 1});
+            selection.cursor = QTextCursor(edit->document());
+            selection.cursor.setPosition(static_cast<int>(chars.First));
+            selection.cursor.setPosition(static_cast<int>(chars.End), QTextCursor::KeepAnchor);
+            selections.append(selection);
+        }
+    }
+    // An empty list set again would still repaint the memo.
+    if (selections.isEmpty() && !decorated[memo])
+        return;
+    decorated[memo] = !selections.isEmpty();
+    edit->setExtraSelections(selections);
+}
+
+void BlockMarks::Stale(int memo) {
+    if (!maps[memo])
+        return;
+    maps[memo].reset();
+    UpdateLink();
+    RefreshAll();
+}
+
+QString BlockMarks::ToolTipAt(const QPlainTextEdit* memo, qsizetype position) const {
+    const int m = MemoOf(memo);
+    if (m < 0 || !Current(m) || position < 0 || position >= TextLength(memo))
+        return {};
+    const Span found = BlocksOf(m, {position, position + 1});
+    QStringList lines;
+    for (qsizetype b = found.First; b < found.End; ++b)
+        lines << blocks->Describe(b);
+    return lines.join(u'\n');
+}
+
+bool BlockMarks::eventFilter(QObject* watched, QEvent* event) {
+    const int m = MemoOf(watched);
+    if (m < 0)
+        return false;
+    if (event->type() == QEvent::Resize) {
+        Refresh(m);
+    } else if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QPlainTextEdit* edit = memos[m];
+        // The character under the pointer: the boundary nearest to it, or
+        // the one before, and only where the pointer lies on that character.
+        const QTextCursor nearest = edit->cursorForPosition(help->pos());
+        qsizetype position = nearest.position();
+        if (help->pos().x() < edit->cursorRect(nearest).x())
+            --position;
+        QString text;
+        if (position >= 0 && position < TextLength(edit)) {
+            QTextCursor at(edit->document());
+            at.setPosition(static_cast<int>(position));
+            const QRect left = edit->cursorRect(at);
+            at.setPosition(static_cast<int>(position + 1));
+            const QRect right = edit->cursorRect(at);
+            if (left.top() == right.top() && help->pos().x() >= left.x() &&
+                help->pos().x() < right.x() && help->pos().y() >= left.top() &&
+                help->pos().y() <= left.bottom())
+                text = ToolTipAt(edit, position);
+        }
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, edit->viewport());
+        return true;
+    }
+    return false;
+}

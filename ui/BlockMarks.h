@@ -1,0 +1,57 @@
+#pragma once
+
+#include "BlockMap.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class QPlainTextEdit;
+
+// Shows the blocks of the last pass in the three memos, as decorations that
+// leave text, copies and undo alone: equal blocks share a tint, blocks that
+// changed since the pass before are underlined in the hex, and the block(s)
+// under the cursor of the focused memo are lit in all three. Only what is in
+// view is decorated, so a long text costs no more than a short one.
+class BlockMarks : public QObject {
+    Q_OBJECT
+
+public:
+    // plain is the memo that was enciphered, hex holds the ciphertext's
+    // groups, deciphered the text deciphered again.
+    void Attach(QPlainTextEdit* plain, QPlainTextEdit* hex, QPlainTextEdit* deciphered);
+
+    // Removes every mark, at the start of a pass.
+    void Clear();
+    // Marks the pass whose texts the memos now hold: cipher is its
+    // ciphertext, of a plaintext of plaintextBytes bytes.
+    void Show(const QByteArray& cipher, qsizetype plaintextBytes);
+
+    // What the tooltip says on the character at position of memo; empty
+    // where nothing of the last pass is there.
+    QString ToolTipAt(const QPlainTextEdit* memo, qsizetype position) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum { Plain, Hex, Deciphered, MemoCount };
+
+    bool Current(int memo) const;
+    int MemoOf(const QObject* object) const;
+    Span BlocksOf(int memo, Span characters) const;
+    Span CharactersOf(int memo, Span blocks) const;
+    bool UpdateLink();
+    void Refresh(int memo);
+    void RefreshAll();
+    void Stale(int memo);
+
+    std::array<QPlainTextEdit*, MemoCount> memos{};
+    std::array<std::optional<TextByteMap>, MemoCount> maps; // Plain and Deciphered
+    std::array<bool, MemoCount> decorated{};
+    std::optional<PassBlocks> blocks;
+    std::optional<QByteArray> earlier; // the ciphertext of the pass before
+    Span linked;                       // blocks under the focused memo's cursor
+};

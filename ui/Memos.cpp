@@ -1,0 +1,31 @@
+#include "Memos.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+void ClearAndRepaint(QPlainTextEdit* memo) {
+    memo->clear();
+    memo->repaint();
+    memo->viewport()->repaint();
+}
+
+void SetMemoText(QPlainTextEdit* memo, const QString& text) {
+    QTextDocument* document = memo->document();
+    document->clear();
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    QTextCursor(document).insertText(text);
+    document->setUndoRedoEnabled(undo);
+    KeepLongLayouts(memo);
+    memo->setTextCursor(QTextCursor(document));
+}
+
+void KeepLongLayouts(QPlainTextEdit* memo) {
+    constexpr int Long = 4096;
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+        if (QTextLayout* layout = block.layout(); layout && block.length() > Long)
+            layout->setCacheEnabled(true);
+}
