@@ -95,12 +95,12 @@ void TMainForm::Button1Click(QObject* /*Sender*/) {
     ClearAndRepaint(Memo2);
     ClearAndRepaint(Memo3);
 
-    const PassTexts texts = RunPass(Engine, plaintext);
+    const Pass pass(Engine, plaintext);
     // Written once: appending group by group rewrites the whole text each
     // time, which takes quadratic time and freezes the window on a long text.
-    SetMemoText(Memo2, texts.CipherHex);
-    SetMemoText(Memo3, MemoText(texts.Deciphered));
-    Marks.Show(texts.Cipher, plaintext.size());
+    SetMemoText(Memo2, pass.CipherHex());
+    SetMemoText(Memo3, MemoText(pass.Deciphered()));
+    Marks.Show(pass.CipherBytes(), plaintext.size());
 }
 
 void TMainForm::Button2Click(QObject* /*Sender*/) {

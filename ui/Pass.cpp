@@ -93,23 +93,32 @@ QString DecipheredText(const char* bytes, std::uint32_t count) {
     return Windows1252Text(bytes, length);
 }
 
-PassTexts RunPass(IDEAEngine& engine, const QByteArray& plaintext) {
+Pass::Pass(IDEAEngine& engine, const QByteArray& plaintext) : engine(engine) {
     // A text too long for a 32-bit length goes in as the largest length,
     // which Encrypt refuses, rather than cut short.
     constexpr auto Max = std::numeric_limits<std::uint32_t>::max();
     const auto length =
         static_cast<std::uint32_t>(plaintext.size() > qsizetype{Max} ? Max : plaintext.size());
-
-    IDEACipher cipher;
     engine.Encrypt(plaintext.constData(), cipher, length);
-    PassTexts texts;
-    texts.CipherHex = CipherHexText(cipher);
-    texts.Cipher = QByteArray(reinterpret_cast<const char*>(cipher.Buf),
-                              static_cast<qsizetype>(cipher.Length()));
+}
 
+QByteArray Pass::CipherBytes() const {
+    return QByteArray(reinterpret_cast<const char*>(cipher.Buf),
+                      static_cast<qsizetype>(cipher.Length()));
+}
+
+QString Pass::Deciphered() const {
     char* raw = nullptr;
     engine.Decrypt(cipher, raw);
     const std::unique_ptr<char[]> deciphered(raw);
-    texts.Deciphered = DecipheredText(deciphered.get(), cipher.Length());
+    return DecipheredText(deciphered.get(), cipher.Length());
+}
+
+PassTexts RunPass(IDEAEngine& engine, const QByteArray& plaintext) {
+    const Pass pass(engine, plaintext);
+    PassTexts texts;
+    texts.CipherHex = pass.CipherHex();
+    texts.Cipher = pass.CipherBytes();
+    texts.Deciphered = pass.Deciphered();
     return texts;
 }

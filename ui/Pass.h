@@ -1,11 +1,12 @@
 #pragma once
 
+#include "cipher/IDEACipher.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 
-class IDEACipher;
 class IDEAEngine;
 
 // The ciphertext as "0x", two upper-case hex digits and a blank per byte:
@@ -16,6 +17,25 @@ QString CipherHexText(const IDEACipher& cipher);
 // Windows-1252; line breaks stay CR LF.
 QString DecipheredText(const char* bytes, std::uint32_t count);
 
+// One press of "IDEA starten", in the order the window shows it: the
+// constructor enciphers the plaintext, whose hex text can then be shown before
+// Deciphered() deciphers the ciphertext again.
+class Pass {
+public:
+    Pass(IDEAEngine& engine, const QByteArray& plaintext);
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+
+    QString CipherHex() const { return CipherHexText(cipher); }
+    // The ciphertext's bytes, for marking its blocks.
+    QByteArray CipherBytes() const;
+    QString Deciphered() const;
+
+private:
+    IDEAEngine& engine;
+    IDEACipher cipher;
+};
+
 // What one press of "IDEA starten" shows.
 struct PassTexts {
     QString CipherHex;
@@ -23,5 +43,5 @@ struct PassTexts {
     QByteArray Cipher; // the ciphertext's bytes, for marking its blocks
 };
 
-// Enciphers plaintext with engine, then deciphers the ciphertext again.
+// A whole pass at once.
 PassTexts RunPass(IDEAEngine& engine, const QByteArray& plaintext);
