@@ -445,7 +445,7 @@ void MainWindowTest::layoutFollowsTheWindowSize() {
     QCOMPARE(form->Button1->geometry(), QRect(8, 4, 89, 25));
     QCOMPARE(form->Button1->mapTo(form.get(), QPoint()), QPoint(10, 106));
     QCOMPARE(form->Button2->geometry(), QRect(104, 4, 121, 25));
-    QCOMPARE(form->Label1->x(), 256);
+    QCOMPARE(form->Label1->pos(), QPoint(256, 8));
     QVERIFY(form->Label1->width() >=
             form->Label1->fontMetrics().horizontalAdvance(form->Label1->text()));
 
