@@ -1,5 +1,6 @@
 #include "BlockMarks.h"
 
+#include "EventDispatch.h"
 #include "Memos.h"
 
 #include <QApplication>
@@ -75,20 +76,20 @@ void BlockMarks::Attach(QPlainTextEdit* plain, QPlainTextEdit* hex, QPlainTextEd
     memos = {plain, hex, deciphered};
     for (int m = 0; m < MemoCount; ++m) {
         QPlainTextEdit* memo = memos[m];
-        const auto moved = [this] {
-            if (UpdateLink())
-                RefreshAll();
-        };
-        connect(memo, &QPlainTextEdit::cursorPositionChanged, this, moved);
-        connect(memo, &QPlainTextEdit::selectionChanged, this, moved);
+        connect(memo, &QPlainTextEdit::cursorPositionChanged, this, [this] { Moved(); });
+        connect(memo, &QPlainTextEdit::selectionChanged, this, [this] { Moved(); });
         connect(memo->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                [this, m] { Refresh(m); });
+                [this, m] { Dispatch([&] { Refresh(m); }); });
         if (m != Hex)
             connect(memo->document(), &QTextDocument::contentsChange, this,
-                    [this, m] { Stale(m); });
+                    [this, m] { Dispatch([&] { Stale(m); }); });
         memo->viewport()->installEventFilter(this);
     }
-    connect(qApp, &QApplication::focusChanged, this, [this] {
+    connect(qApp, &QApplication::focusChanged, this, [this] { Moved(); });
+}
+
+void BlockMarks::Moved() {
+    Dispatch([this] {
         if (UpdateLink())
             RefreshAll();
     });
@@ -237,33 +238,36 @@ bool BlockMarks::eventFilter(QObject* watched, QEvent* event) {
     if (m < 0)
         return false;
     if (event->type() == QEvent::Resize) {
-        Refresh(m);
+        Dispatch([&] { Refresh(m); });
     } else if (event->type() == QEvent::ToolTip) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        QPlainTextEdit* edit = memos[m];
-        // The character under the pointer: the boundary nearest to it, or
-        // the one before, and only where the pointer lies on that character.
-        const QTextCursor nearest = edit->cursorForPosition(help->pos());
-        qsizetype position = nearest.position();
-        if (help->pos().x() < edit->cursorRect(nearest).x())
-            --position;
-        QString text;
-        if (position >= 0 && position < TextLength(edit)) {
-            QTextCursor at(edit->document());
-            at.setPosition(static_cast<int>(position));
-            const QRect left = edit->cursorRect(at);
-            at.setPosition(static_cast<int>(position + 1));
-            const QRect right = edit->cursorRect(at);
-            if (left.top() == right.top() && help->pos().x() >= left.x() &&
-                help->pos().x() < right.x() && help->pos().y() >= left.top() &&
-                help->pos().y() <= left.bottom())
-                text = ToolTipAt(edit, position);
-        }
-        if (text.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), text, edit->viewport());
+        Dispatch([&] { ShowToolTip(m, static_cast<const QHelpEvent*>(event)); });
         return true;
     }
     return false;
+}
+
+void BlockMarks::ShowToolTip(int m, const QHelpEvent* help) {
+    QPlainTextEdit* edit = memos[m];
+    // The character under the pointer: the boundary nearest to it, or
+    // the one before, and only where the pointer lies on that character.
+    const QTextCursor nearest = edit->cursorForPosition(help->pos());
+    qsizetype position = nearest.position();
+    if (help->pos().x() < edit->cursorRect(nearest).x())
+        --position;
+    QString text;
+    if (position >= 0 && position < TextLength(edit)) {
+        QTextCursor at(edit->document());
+        at.setPosition(static_cast<int>(position));
+        const QRect left = edit->cursorRect(at);
+        at.setPosition(static_cast<int>(position + 1));
+        const QRect right = edit->cursorRect(at);
+        if (left.top() == right.top() && help->pos().x() >= left.x() &&
+            help->pos().x() < right.x() && help->pos().y() >= left.top() &&
+            help->pos().y() <= left.bottom())
+            text = ToolTipAt(edit, position);
+    }
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), text, edit->viewport());
 }

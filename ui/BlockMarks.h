@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 
+class QHelpEvent;
 class QPlainTextEdit;
 
 // Shows the blocks of the last pass in the three memos, as decorations that
@@ -44,6 +45,9 @@ private:
     Span BlocksOf(int memo, Span characters) const;
     Span CharactersOf(int memo, Span blocks) const;
     bool UpdateLink();
+    // The cursor, the selection or the focus has moved: the link follows.
+    void Moved();
+    void ShowToolTip(int memo, const QHelpEvent* help);
     void Refresh(int memo);
     void RefreshAll();
     void Stale(int memo);

@@ -66,7 +66,7 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
         auto* shortcut = new QShortcut(
             QKeyCombination(plain[0].keyboardModifiers() | Qt::ShiftModifier, plain[0].key()),
             this);
-        connect(shortcut, &QShortcut::activated, this, action);
+        connect(shortcut, &QShortcut::activated, this, [action] { Dispatch(action); });
     };
     shifted(GroupBox1->title(), [this] { Memo1->setFocus(Qt::ShortcutFocusReason); });
     shifted(GroupBox2->title(), [this] { Memo2->setFocus(Qt::ShortcutFocusReason); });
