@@ -15,6 +15,10 @@ void ClearAndRepaint(QPlainTextEdit* memo) {
 void SetMemoText(QPlainTextEdit* memo, const QString& text) {
     QTextDocument* document = memo->document();
     document->clear();
+    // Before the text goes in: a text without line breaks, like the hex
+    // text, stays this one block, and glyphs shaped before the cache is on
+    // are shaped again (twice the time of a 1 MiB pass, measured).
+    document->firstBlock().layout()->setCacheEnabled(true);
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     QTextCursor(document).insertText(text);
