@@ -101,10 +101,8 @@ private:
 };
 
 void BlockMarksTest::init() {
-    form = std::make_unique<TMainForm>();
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form = ShownMainForm();
+    QVERIFY(form->isActiveWindow());
 }
 
 void BlockMarksTest::equalBlocksShareOneTintInAllMemos() {

@@ -2,13 +2,18 @@
 
 #include "tests/FakeClock.h"
 
+#include "ui/GenKey.h"
+#include "ui/Main.h"
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Runs action on the next modal window (an error box, a dialog in exec())
@@ -24,6 +29,30 @@ inline void WhenModal(std::function<void(QWidget*)> action) {
         }
     });
     timer->start();
+}
+
+// Whether press opens the key dialog, which is then closed at once.
+inline bool OpensTheKeyDialog(const std::function<void()>& press) {
+    bool opened = false;
+    WhenModal([&opened](QWidget* modal) {
+        opened = qobject_cast<TGenKeyForm*>(modal) != nullptr;
+        modal->close();
+    });
+    press();
+    // A button's accelerator clicks it after a short animation.
+    for (int waited = 0; !opened && waited < 5000; waited += 10)
+        QTest::qWait(10);
+    return opened;
+}
+
+// A main window, shown and active, as the window tests start from.
+inline std::unique_ptr<TMainForm> ShownMainForm() {
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    if (!QTest::qWaitForWindowActive(form.get()))
+        qWarning("the main window did not become active");
+    return form;
 }
 
 // Types text into widget one character per key press, as a keyboard layout

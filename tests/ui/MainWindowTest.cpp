@@ -63,10 +63,8 @@ private:
 };
 
 void MainWindowTest::init() {
-    form = std::make_unique<TMainForm>();
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form = ShownMainForm();
+    QVERIFY(form->isActiveWindow());
 }
 
 void MainWindowTest::cleanup() {
@@ -177,13 +175,7 @@ void MainWindowTest::acceleratorsReachTheirControls() {
     QTRY_COMPARE(form->Memo2->toPlainText(), memoBytesHex(IDEAKey()));
     QCOMPARE(form->Memo3->toPlainText(), QStringLiteral("A"));
 
-    bool opened = false;
-    WhenModal([&](QWidget* modal) {
-        opened = qobject_cast<TGenKeyForm*>(modal) != nullptr;
-        modal->close();
-    });
-    QTest::keyClick(form.get(), Qt::Key_S, Qt::AltModifier);
-    QTRY_VERIFY(opened);
+    QVERIFY(OpensTheKeyDialog([&] { QTest::keyClick(form.get(), Qt::Key_S, Qt::AltModifier); }));
     QVERIFY(form->Label1->text().isEmpty());
 }
 
@@ -235,14 +227,9 @@ void MainWindowTest::altNeverTypesIntoAMemo() {
     Press(Qt::Key_I, Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("I"));
     QTRY_COMPARE(form->Memo2->toPlainText(), memoBytesHex(IDEAKey()));
     QCOMPARE(form->Memo3->toPlainText(), QStringLiteral("ab"));
-    bool opened = false;
-    WhenModal([&](QWidget* modal) {
-        opened = qobject_cast<TGenKeyForm*>(modal) != nullptr;
-        modal->close();
-    });
     form->Memo1->setFocus();
-    Press(Qt::Key_S, Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("S"));
-    QTRY_VERIFY(opened);
+    QVERIFY(OpensTheKeyDialog(
+        [&] { Press(Qt::Key_S, Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("S")); }));
     QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("ab"));
 }
 
@@ -268,14 +255,9 @@ void MainWindowTest::enterPressesTheFocusedButton() {
     QCOMPARE(form->Memo2->toPlainText(), memoBytesHex(IDEAKey()));
     QCOMPARE(form->Memo3->toPlainText(), QStringLiteral("Enter"));
 
-    bool opened = false;
-    WhenModal([&](QWidget* modal) {
-        opened = qobject_cast<TGenKeyForm*>(modal) != nullptr;
-        modal->close();
-    });
     form->Button2->setFocus();
-    QTest::keyClick(form->Button2, Qt::Key_Enter, Qt::KeypadModifier);
-    QVERIFY(opened);
+    QVERIFY(OpensTheKeyDialog(
+        [&] { QTest::keyClick(form->Button2, Qt::Key_Enter, Qt::KeypadModifier); }));
 }
 
 void MainWindowTest::memo2ShowsItsSelectionOnlyWithTheFocus() {
