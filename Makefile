@@ -33,7 +33,7 @@ run: build
 # UndefinedBehaviorSanitizer and LeakSanitizer, then each fuzz target briefly.
 test: build fuzz-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DKOLVANE_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DKOLVANE_SANITIZE=ON -DKOLVANE_CIPHER_ONLY=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TEST_SECONDS)
