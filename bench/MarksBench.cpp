@@ -102,12 +102,15 @@ BENCHMARK(BM_PassWithMarks)
     ->ArgsProduct({{64 << 10, 1 << 20}, {German, OneCharacter}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// German text only: a text of one character without line breaks is one
+// paragraph that Qt takes about 40 s to lay out at 1 MiB, with or without
+// the marks, and each row would set up two of them.
 BENCHMARK(BM_CursorInMemo1)
-    ->ArgsProduct({{64 << 10, 1 << 20}, {German, OneCharacter}, {0, 1}})
+    ->ArgsProduct({{64 << 10, 1 << 20}, {German}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_CursorInMemo2)
-    ->ArgsProduct({{64 << 10, 1 << 20}, {German, OneCharacter}, {0, 1}})
+    ->ArgsProduct({{64 << 10, 1 << 20}, {German}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
