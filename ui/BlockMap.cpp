@@ -1,5 +1,7 @@
 #include "BlockMap.h"
 
+#include "Codepage.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -10,10 +12,14 @@ std::optional<TextByteMap> TextByteMap::FromMemoText(const QString& rawText) {
     map.characters = rawText.size();
     const QChar* text = rawText.constData();
     for (qsizetype p = 0; p < map.characters; ++p) {
+        // The memos' own rule: a line break is two bytes, any other character
+        // one, a '?' where the code page lacks it; but a surrogate pair is
+        // one '?' for two characters, and U+0000 no byte at all.
         const char16_t c = text[p].unicode();
-        if (c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+        const MemoFit fit = FitOf(c);
+        if (fit == MemoFit::LineBreak)
             map.breaks.push_back(p);
-        else if (c == 0 || QChar::isSurrogate(c))
+        else if (fit == MemoFit::Removed || QChar::isSurrogate(c))
             return std::nullopt;
     }
     return map;

@@ -82,15 +82,19 @@ QString FitToWindows1252(const QString& text) {
     fitted.reserve(text.size());
     fitted.append(begin, p - begin);
     for (; p != end; ++p) {
-        if (unchanged(p)) {
+        switch (FitOf(p->unicode())) {
+        case MemoFit::Kept:
+        case MemoFit::LineBreak:
             fitted.append(*p);
-            continue;
+            break;
+        case MemoFit::Removed:
+            break;
+        case MemoFit::Replaced:
+            fitted.append(u'?');
+            if (p->isHighSurrogate() && p + 1 != end && (p + 1)->isLowSurrogate())
+                ++p;
+            break;
         }
-        if (FitOf(p->unicode()) == MemoFit::Removed)
-            continue;
-        fitted.append(u'?');
-        if (p->isHighSurrogate() && p + 1 != end && (p + 1)->isLowSurrogate())
-            ++p;
     }
     return fitted;
 }
