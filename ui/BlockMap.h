@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Pass.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,9 +14,8 @@
 // ciphertext, which blocks are equal and which changed since the pass before.
 
 constexpr qsizetype BlockBytes = 8;
-// A byte's group in the hex text: "0x", two digits and a blank.
-constexpr qsizetype GroupChars = 5;
-constexpr qsizetype BlockGroupChars = BlockBytes * GroupChars;
+// A block's groups in the hex text.
+constexpr qsizetype BlockGroupChars = BlockBytes * HexGroupChars;
 
 // A half-open range [First, End) of character positions, bytes or blocks.
 struct Span {
@@ -48,11 +49,17 @@ private:
     std::vector<qsizetype> breaks; // positions of the line breaks, ascending
 };
 
+// The pieces of size positions each that range touches, the first and the
+// last perhaps only in part: blocks of bytes, or of hex characters.
+inline Span PiecesTouched(Span range, qsizetype size) {
+    if (range.Empty())
+        return {};
+    return {range.First / size, (range.End - 1) / size + 1};
+}
+
 // The blocks of bytes, the last one partly filled.
 inline Span BlocksOfBytes(Span bytes) {
-    if (bytes.Empty())
-        return {};
-    return {bytes.First / BlockBytes, (bytes.End - 1) / BlockBytes + 1};
+    return PiecesTouched(bytes, BlockBytes);
 }
 
 // What a cursor or selection [anchor, position) in a text of length

@@ -137,7 +137,7 @@ Span BlockMarks::BlocksOf(int memo, Span characters) const {
     if (characters.Empty())
         return found;
     if (memo == Hex)
-        found = {characters.First / BlockGroupChars, (characters.End - 1) / BlockGroupChars + 1};
+        found = PiecesTouched(characters, BlockGroupChars);
     else
         found = BlocksOfBytes(Intersect({maps[memo]->BytesOf(characters.First).First,
                                          maps[memo]->BytesOf(characters.End - 1).End},

@@ -14,7 +14,7 @@
 
 namespace {
 
-using HexGroup = std::array<char16_t, 5>;
+using HexGroup = std::array<char16_t, HexGroupChars>;
 
 // The group of one byte: its value in base 16 without leading zeros, the
 // letters upper case, "0x0" before one digit or "0x" before two, a blank after.
@@ -64,16 +64,16 @@ std::uint32_t WideHexGroups(const std::uint8_t* in, std::uint32_t n, char16_t* o
 
 QString CipherHexText(const IDEACipher& cipher) {
     const std::uint32_t n = cipher.Length();
-    QString text(static_cast<qsizetype>(n) * 5, Qt::Uninitialized);
+    QString text(static_cast<qsizetype>(n) * HexGroupChars, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     // The bulk goes 16 bytes at a time where the processor can; the array is
     // read directly for it, as element access per byte would undo the gain.
     const std::uint32_t done = WideHexGroups(cipher.Buf, n, out);
-    out += std::size_t{done} * 5;
+    out += std::size_t{done} * HexGroupChars;
     // Stores of char16_t, not memcpy: a byte-wise store may alias the
     // cipher's own fields, and the compiler would read them again for every
     // byte.
-    for (std::uint32_t i = done; i < n; ++i, out += 5) {
+    for (std::uint32_t i = done; i < n; ++i, out += HexGroupChars) {
         const HexGroup& group = Groups[cipher[i]];
         out[0] = group[0];
         out[1] = group[1];

@@ -9,8 +9,11 @@
 
 class IDEAEngine;
 
-// The ciphertext as "0x", two upper-case hex digits and a blank per byte:
-// 5 characters per byte, no line breaks.
+// The characters of one byte's group in the hex text: "0x", two upper-case
+// hex digits and a blank.
+constexpr qsizetype HexGroupChars = 5;
+
+// The ciphertext as one group per byte, no line breaks.
 QString CipherHexText(const IDEACipher& cipher);
 
 // The deciphered bytes up to the first zero byte, or all of them, read as
