@@ -115,8 +115,9 @@ void BlockMarks::Show(const QByteArray& cipher, qsizetype plaintextBytes) {
             maps[m].reset();
     }
     memos[Hex]->setAccessibleDescription(blocks->Summary());
-    for (QPlainTextEdit* memo : memos)
-        KeepLongLayouts(memo);
+    // The pass set the hex and the deciphered text through SetMemoText,
+    // which keeps their long layouts; the plaintext is the user's.
+    KeepLongLayouts(memos[Plain]);
     UpdateLink();
     RefreshAll();
 }

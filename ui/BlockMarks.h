@@ -26,8 +26,9 @@ public:
 
     // Removes every mark, at the start of a pass.
     void Clear();
-    // Marks the pass whose texts the memos now hold: cipher is its
-    // ciphertext, of a plaintext of plaintextBytes bytes.
+    // Marks the pass whose texts the memos now hold, the hex and the
+    // deciphered text set through SetMemoText: cipher is its ciphertext, of a
+    // plaintext of plaintextBytes bytes.
     void Show(const QByteArray& cipher, qsizetype plaintextBytes);
 
     // What the tooltip says on the character at position of memo; empty
