@@ -1,10 +1,8 @@
 // What marking the blocks adds to a pass, and how fast the marks follow the
 // cursor in a long text.
 #include "WindowBench.h"
-#include "ui/Codepage.h"
 #include "ui/Main.h"
 #include "ui/Memos.h"
-#include "ui/Pass.h"
 
 #include <array>
 
@@ -16,18 +14,6 @@ enum Kind { German, OneCharacter };
 // equal.
 QString Text(std::size_t n, Kind kind) {
     return kind == OneCharacter ? QString(static_cast<qsizetype>(n), u'a') : SampleText(n);
-}
-
-// The window's pass step by step, without the marks.
-void PassWithoutMarks(TMainForm& form) {
-    const QByteArray plaintext = MemoBytes(form.Memo1->document()->toRawText());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ClearAndRepaint(form.Memo2);
-    ClearAndRepaint(form.Memo3);
-    const PassTexts texts = RunPass(form.Engine, plaintext);
-    SetMemoText(form.Memo2, texts.CipherHex);
-    SetMemoText(form.Memo3, MemoText(texts.Deciphered));
-    QApplication::restoreOverrideCursor();
 }
 
 void Show(TMainForm& form, const benchmark::State& state) {
@@ -47,7 +33,7 @@ void BM_Pass(benchmark::State& state, bool marks) {
         if (marks)
             form.Button1->click();
         else
-            PassWithoutMarks(form);
+            PassWithoutMarks(form, SetMemoText);
         QApplication::processEvents();
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));

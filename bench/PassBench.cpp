@@ -4,7 +4,6 @@
 #include "WindowBench.h"
 #include "ui/Codepage.h"
 #include "ui/Main.h"
-#include "ui/Memos.h"
 #include "ui/Pass.h"
 
 #include <benchmark/benchmark.h>
@@ -45,14 +44,8 @@ void BM_PassWithDisplayAsBefore(benchmark::State& state) {
     shaped.setStyleStrategy(QFont::PreferDefault);
     form.Memo2->setFont(shaped);
     PassLoop(state, form, [&form] {
-        const QByteArray plaintext = MemoBytes(form.Memo1->document()->toRawText());
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        ClearAndRepaint(form.Memo2);
-        ClearAndRepaint(form.Memo3);
-        const PassTexts texts = RunPass(form.Engine, plaintext);
-        form.Memo2->setPlainText(texts.CipherHex);
-        form.Memo3->setPlainText(MemoText(texts.Deciphered));
-        QApplication::restoreOverrideCursor();
+        PassWithoutMarks(
+            form, [](QPlainTextEdit* memo, const QString& text) { memo->setPlainText(text); });
     });
 }
 

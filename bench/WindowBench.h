@@ -1,7 +1,12 @@
 #pragma once
 
-// What the benchmarks of the window share: the text they type and their
-// start on Qt's offscreen platform.
+// What the benchmarks of the window share: the text they type, the pass
+// done by hand, and their start on Qt's offscreen platform.
+#include "ui/Codepage.h"
+#include "ui/Main.h"
+#include "ui/Memos.h"
+#include "ui/Pass.h"
+
 #include <QApplication>
 #include <QString>
 
@@ -32,6 +37,19 @@ inline QString SampleText(std::size_t n) {
         ++column;
     }
     return text;
+}
+
+// The window's pass step by step, without the block marks, each memo's new
+// text set by setText(memo, text): the yardsticks for the window's own pass.
+template <class SetText> void PassWithoutMarks(TMainForm& form, SetText setText) {
+    const QByteArray plaintext = MemoBytes(form.Memo1->document()->toRawText());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ClearAndRepaint(form.Memo2);
+    ClearAndRepaint(form.Memo3);
+    const PassTexts texts = RunPass(form.Engine, plaintext);
+    setText(form.Memo2, texts.CipherHex);
+    setText(form.Memo3, MemoText(texts.Deciphered));
+    QApplication::restoreOverrideCursor();
 }
 
 // Runs the benchmarks of the command line with a QApplication: the windows
