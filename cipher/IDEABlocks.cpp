@@ -1,9 +1,10 @@
 #include "IDEABlocks.h"
-#include "Wipe.h"
 
 #include "IDEABlocksPaths.h"
 #include "Processor.h"
+#include "Wipe.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 
@@ -107,7 +108,7 @@ void IDEABlocks::CipherBlocks(const std::uint8_t* in, std::uint8_t* out, std::si
         if (v.path > active || !choice.supported[static_cast<int>(v.path)])
             continue;
         done += v.function(in + 8 * done, out + 8 * done, blocks - done, subkeys);
-        stackBytes = stackBytes > v.stackBytes ? stackBytes : v.stackBytes;
+        stackBytes = std::max(stackBytes, v.stackBytes);
     }
     // Once per call, not per group: the paths' frames lay here.
     WipeStack(stackBytes);
