@@ -11,12 +11,18 @@
 #include <cstdio>
 #include <string>
 
-inline std::string ExpectedHexBytes(const char* plaintext, std::size_t n, const IDEAKey& key) {
+// "0x%02X " for each of the n bytes.
+inline std::string HexOf(const std::uint8_t* bytes, std::size_t n) {
     std::string hex;
-    for (const std::uint8_t b : CipherBlockByBlock(plaintext, n, key.EncryptSubkeys())) {
+    for (std::size_t i = 0; i < n; ++i) {
         char group[6];
-        std::snprintf(group, sizeof group, "0x%02X ", b);
+        std::snprintf(group, sizeof group, "0x%02X ", bytes[i]);
         hex += group;
     }
     return hex;
+}
+
+inline std::string ExpectedHexBytes(const char* plaintext, std::size_t n, const IDEAKey& key) {
+    const auto cipher = CipherBlockByBlock(plaintext, n, key.EncryptSubkeys());
+    return HexOf(cipher.data(), cipher.size());
 }

@@ -8,24 +8,18 @@
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
 #include "tests/BlockByBlock.h"
+#include "tests/ExpectedHex.h"
 #include "ui/Pass.h"
 
 #include <QByteArray>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
 QString ReferenceHex(const std::uint8_t* bytes, std::size_t count) {
-    QString hex;
-    for (std::size_t i = 0; i < count; ++i) {
-        char group[8];
-        std::snprintf(group, sizeof group, "0x%02X ", bytes[i]);
-        hex += QLatin1String(group);
-    }
-    return hex;
+    return QString::fromLatin1(HexOf(bytes, count));
 }
 
 // The bytes up to the first zero byte.
