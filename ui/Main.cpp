@@ -54,7 +54,7 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
         box->setContentsMargins(0, 0, 0, 0);
         box->installEventFilter(this);
     }
-    for (QPlainTextEdit* memo : {Memo1, Memo2, Memo3})
+    for (QWidget* memo : std::initializer_list<QWidget*>{Memo1, Memo2, Memo3})
         memo->installEventFilter(this);
 
     // Qt matches Alt+Shift+letter to no accelerator; Windows does, as it does
@@ -96,11 +96,10 @@ void TMainForm::Button1Click(QObject* /*Sender*/) {
     ClearAndRepaint(Memo3);
 
     const Pass pass(Engine, plaintext);
-    // Written once: appending group by group rewrites the whole text each
-    // time, which takes quadratic time and freezes the window on a long text.
-    SetMemoText(Memo2, pass.CipherHex());
+    const QByteArray cipher = pass.CipherBytes();
+    Memo2->SetBytes(cipher);
     SetMemoText(Memo3, MemoText(pass.Deciphered()));
-    Marks.Show(pass.CipherBytes(), plaintext.size());
+    Marks.Show(cipher, plaintext.size());
 }
 
 void TMainForm::Button2Click(QObject* /*Sender*/) {
@@ -128,10 +127,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     // A group box's accelerator would focus whichever of its children had the
     // focus last, a button for instance; its caption names the memo.
     if (event->type() == QEvent::Shortcut) {
-        QPlainTextEdit* memo = watched == GroupBox1   ? Memo1
-                               : watched == GroupBox2 ? Memo2
-                               : watched == GroupBox3 ? Memo3
-                                                      : nullptr;
+        QWidget* memo = nullptr;
+        if (watched == GroupBox1)
+            memo = Memo1;
+        else if (watched == GroupBox2)
+            memo = Memo2;
+        else if (watched == GroupBox3)
+            memo = Memo3;
         if (memo) {
             memo->setFocus(Qt::ShortcutFocusReason);
             return true;

@@ -13,6 +13,9 @@ class IDEAEngine;
 // hex digits and a blank.
 constexpr qsizetype HexGroupChars = 5;
 
+// Bytes as one group each, no line breaks.
+QString HexText(const std::uint8_t* bytes, std::uint32_t count);
+
 // The ciphertext as one group per byte, no line breaks.
 QString CipherHexText(const IDEACipher& cipher);
 
