@@ -3,6 +3,7 @@
 // What the benchmarks of the window share: the text they type, the pass
 // done by hand, and their start on Qt's offscreen platform.
 #include "ui/Codepage.h"
+#include "ui/HexView.h"
 #include "ui/Main.h"
 #include "ui/Memos.h"
 #include "ui/Pass.h"
@@ -39,15 +40,15 @@ inline QString SampleText(std::size_t n) {
     return text;
 }
 
-// The window's pass step by step, without the block marks, each memo's new
-// text set by setText(memo, text): the yardsticks for the window's own pass.
+// The window's pass step by step, without the block marks, the deciphered
+// text set by setText(memo, text): the yardstick for the window's own pass.
 template <class SetText> void PassWithoutMarks(TMainForm& form, SetText setText) {
     const QByteArray plaintext = MemoBytes(form.Memo1->document()->toRawText());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ClearAndRepaint(form.Memo2);
     ClearAndRepaint(form.Memo3);
     const PassTexts texts = RunPass(form.Engine, plaintext);
-    setText(form.Memo2, texts.CipherHex);
+    form.Memo2->SetBytes(texts.Cipher);
     setText(form.Memo3, MemoText(texts.Deciphered));
     QApplication::restoreOverrideCursor();
 }

@@ -8,12 +8,15 @@
 #include "Pass.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QProgressDialog>
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <memory>
 #include <vector>
 
 TMainForm* MainForm = nullptr;
@@ -27,6 +30,40 @@ public:
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// A progress window for a pass that takes longer than half a second: it
+// appears at the first step after that, and each step draws the window anew.
+class PassProgress {
+public:
+    explicit PassProgress(QWidget* owner) : owner(owner) { clock.start(); }
+    PassProgress(const PassProgress&) = delete;
+    PassProgress& operator=(const PassProgress&) = delete;
+
+    void Step(int done, const QString& label) {
+        if (!dialog && clock.elapsed() < 500)
+            return;
+        if (!dialog) {
+            dialog = std::make_unique<QProgressDialog>(owner);
+            dialog->setWindowTitle(QCoreApplication::applicationName());
+            dialog->setWindowModality(Qt::WindowModal);
+            dialog->setCancelButton(nullptr);
+            dialog->setRange(0, Steps);
+            dialog->setMinimumDuration(0);
+        }
+        dialog->setLabelText(label);
+        dialog->setValue(done);
+        dialog->show();
+        // Draws the window and the dialog; input waits for the end of the pass.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    static constexpr int Steps = 4;
+
+private:
+    QWidget* owner;
+    QElapsedTimer clock;
+    std::unique_ptr<QProgressDialog> dialog;
 };
 
 } // namespace
@@ -83,14 +120,24 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
     Memo2->setPalette(palette);
 
     Marks.Attach(Memo1, Memo2, Memo3);
+    SetPlaintextLimit(MaxPlaintextBytes);
+}
+
+void TMainForm::SetPlaintextLimit(qsizetype bytes) {
+    plaintextLimit = bytes;
+    Memo1->SetPasteLimit(bytes);
 }
 
 TMainForm::~TMainForm() = default;
 
 void TMainForm::Button1Click(QObject* /*Sender*/) {
+    // Refused before anything changes, so that the memos keep what they hold.
+    if (Memo1->TextBytes() > plaintextLimit)
+        throw XTextTooLong(plaintextLimit);
+    const WaitCursor hourglass;
+    PassProgress progress(this);
     // The raw text keeps a no-break space, which toPlainText() turns into a blank.
     const QByteArray plaintext = MemoBytes(Memo1->document()->toRawText());
-    const WaitCursor hourglass;
     Marks.Clear();
     ClearAndRepaint(Memo2);
     ClearAndRepaint(Memo3);
@@ -98,8 +145,13 @@ void TMainForm::Button1Click(QObject* /*Sender*/) {
     const Pass pass(Engine, plaintext);
     const QByteArray cipher = pass.CipherBytes();
     Memo2->SetBytes(cipher);
-    SetMemoText(Memo3, MemoText(pass.Deciphered()));
+    progress.Step(1, QStringLiteral("Entschl\u00FCsseln \u2026"));
+    const QString deciphered = MemoText(pass.Deciphered());
+    progress.Step(2, QStringLiteral("Entschl\u00FCsselten Text anzeigen \u2026"));
+    SetMemoText(Memo3, deciphered);
+    progress.Step(3, QStringLiteral("Bl\u00F6cke markieren \u2026"));
     Marks.Show(cipher, plaintext.size());
+    progress.Step(PassProgress::Steps, QString());
 }
 
 void TMainForm::Button2Click(QObject* /*Sender*/) {

@@ -25,12 +25,17 @@ public:
     // "Schlüssel generieren": a new key from 64 key presses.
     void Button2Click(QObject* Sender);
 
+    // The longest plaintext in bytes that a pass or a paste takes;
+    // MaxPlaintextBytes unless set lower.
+    void SetPlaintextLimit(qsizetype bytes);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Memo1Changed(int position, int charsRemoved, int charsAdded);
     bool fittingMemo1 = false;
+    qsizetype plaintextLimit = 0;
     BlockMarks Marks; // the blocks of the last pass, shown in the memos
 };
 

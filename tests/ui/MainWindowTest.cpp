@@ -401,7 +401,8 @@ void MainWindowTest::longTextsLookAndCopyAsWithSetPlainText() {
     plain.Memo3->setPlainText(MemoText(texts.Deciphered));
 
     for (const auto& [view, memo] :
-         {std::pair{&hex, plainHex}, std::pair{&deciphered, plain.Memo3}}) {
+         {std::pair{&hex, plainHex},
+          std::pair<const MemoView*, QPlainTextEdit*>{&deciphered, plain.Memo3}}) {
         const MemoView expected(memo);
         QCOMPARE(view->scroll, expected.scroll);
         QCOMPARE(view->scrollMaximum, expected.scrollMaximum);
