@@ -104,7 +104,7 @@ void PassSizes(benchmark::internal::Benchmark* b) {
 
 } // namespace
 
-BENCHMARK(BM_PassWithDisplay)->Apply(PassSizes)->Arg(16 << 20)->Arg(PlaintextLimit);
+BENCHMARK(BM_PassWithDisplay)->Apply(PassSizes)->Arg(16 << 20)->Arg(MaxPlaintextBytes);
 BENCHMARK(BM_PasteOneCharacter)
     ->Arg(64 << 10)
     ->Arg(256 << 10)

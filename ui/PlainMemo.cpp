@@ -114,6 +114,9 @@ private:
 PlainMemo::PlainMemo(QWidget* parent) : QPlainTextEdit(parent) {
     auto* doc = new QTextDocument(this);
     doc->setDocumentLayout(new WrappingLayout(doc));
+    // The widget passes its font on to its document only when the font
+    // changes; a memo made inside a form has the form's already.
+    doc->setDefaultFont(font());
     setDocument(doc);
 }
 
