@@ -15,6 +15,7 @@
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWindow>
 
 #include <memory>
 #include <vector>
@@ -50,12 +51,19 @@ public:
             dialog->setCancelButton(nullptr);
             dialog->setRange(0, Steps);
             dialog->setMinimumDuration(0);
+            dialog->setMinimumWidth(300);
+            dialog->show();
+            // Drawn only once the window system shows it, which takes a moment.
+            QElapsedTimer shown;
+            shown.start();
+            while (!dialog->windowHandle()->isExposed() && shown.elapsed() < 300)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
         }
         dialog->setLabelText(label);
         dialog->setValue(done);
-        dialog->show();
         // Draws the window and the dialog; input waits for the end of the pass.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        dialog->repaint();
     }
 
     static constexpr int Steps = 4;
