@@ -22,7 +22,11 @@ QByteArray SampleBytes(std::size_t n) {
 // drawn the result; press runs the pass on the form.
 template <typename Press> void PassLoop(benchmark::State& state, TMainForm& form, Press press) {
     form.show();
-    form.Memo1->setPlainText(SampleText(static_cast<std::size_t>(state.range(0))));
+    // range(0) bytes at most, a line break counting two, so that the text at
+    // the window's limit is taken.
+    QString text = SampleText(static_cast<std::size_t>(state.range(0)));
+    text.truncate(text.size() - text.count(u'\n'));
+    form.Memo1->setPlainText(text);
     QApplication::processEvents();
     for (auto _ : state) {
         press();
