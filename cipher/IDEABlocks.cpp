@@ -30,9 +30,8 @@ struct Variant {
     Path path;
     IDEABlocks::BlocksFunction function;
     // How deep below the dispatch the path's frames reach: its broadcast
-    // subkeys (52 registers; 104 on AVX-512BW, with 1 - subkey) and what the
-    // compiler spills beside them, as the stack test finds it, with room to
-    // spare. Cleared after every call.
+    // subkeys (52 registers) and what the compiler spills beside them, as the
+    // stack test finds it, with room to spare. Cleared after every call.
     std::size_t stackBytes;
 };
 

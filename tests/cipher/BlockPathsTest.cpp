@@ -1,4 +1,5 @@
 #include "PathLabel.h"
+#include "PublishedVectors.h"
 #include "RandomKey.h"
 #include "cipher/IDEABlocks.h"
 #include "cipher/IDEACipher.h"
@@ -68,6 +69,30 @@ TEST_P(BlockPaths, EncryptAndDecryptMatchCipherBlockAtEveryLength) {
             ASSERT_TRUE(std::equal(plain.begin(), plain.begin() + len, deciphered.begin()))
                 << "length " << len;
         }
+    }
+}
+
+TEST_P(BlockPaths, PublishedVectorsInEveryLane) {
+    // Enough copies of each vector's block for the widest path's four
+    // groups and every narrower path's remainder.
+    constexpr std::size_t Copies = 4 * 32 + 31;
+    const auto vectors = PublishedVectors();
+    ASSERT_FALSE(vectors.empty());
+    for (const PublishedVector& v : vectors) {
+        std::memcpy(key.UserKey, v.key, 16);
+        key.ExpandKey();
+        std::vector<std::uint8_t> blocks(8 * Copies);
+        for (std::size_t b = 0; b < Copies; ++b)
+            std::memcpy(blocks.data() + 8 * b, v.plain, 8);
+        IDEACipher cipher;
+        engine.Encrypt(reinterpret_cast<const char*>(blocks.data()), cipher,
+                       static_cast<std::uint32_t>(blocks.size()));
+        for (std::size_t b = 0; b < Copies; ++b)
+            ASSERT_EQ(0, std::memcmp(cipher.Buf + 8 * b, v.cipher, 8)) << "block " << b;
+        char* out = nullptr;
+        engine.Decrypt(cipher, out);
+        const std::unique_ptr<char[]> deciphered(out);
+        EXPECT_EQ(0, std::memcmp(deciphered.get(), blocks.data(), blocks.size()));
     }
 }
 

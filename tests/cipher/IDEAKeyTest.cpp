@@ -1,4 +1,5 @@
 #include "cipher/IDEAKey.h"
+#include "PublishedVectors.h"
 #include "RandomKey.h"
 #include "cipher/IDEAEngine.h"
 
@@ -6,45 +7,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct Vector {
-    std::uint8_t key[16];
-    std::uint8_t plain[8];
-    std::uint8_t cipher[8];
-};
-
-void ParseHex(const std::string& hex, std::uint8_t* out, std::size_t n) {
-    ASSERT_EQ(hex.size(), 2 * n) << hex;
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = static_cast<std::uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
-}
-
-std::vector<Vector> PublishedVectors() {
-    std::ifstream file(KOLVANE_VECTORS);
-    std::vector<Vector> vectors;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string key, plain, cipher;
-        fields >> key >> plain >> cipher;
-        Vector v;
-        ParseHex(key, v.key, 16);
-        ParseHex(plain, v.plain, 8);
-        ParseHex(cipher, v.cipher, 8);
-        vectors.push_back(v);
-    }
-    return vectors;
-}
 
 void SetUserKey(IDEAKey& key, const std::uint8_t* bytes) {
     std::memcpy(key.UserKey, bytes, 16);
