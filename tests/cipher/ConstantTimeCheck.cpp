@@ -1,7 +1,9 @@
 // Run under valgrind's memcheck: the subkeys and the data are marked as
 // undefined, so every conditional jump and every memory address that depends
 // on them is reported as a use of an undefined value, and valgrind fails the
-// run. Without valgrind the marks do nothing and only the results are checked.
+// run. The same for the key schedule on a secret user key, and for a key
+// generation on secret clock readings. Without valgrind the marks do nothing
+// and only the results are checked.
 
 #include "RandomKey.h"
 #include "cipher/IDEABlocks.h"
@@ -82,6 +84,66 @@ bool CheckPath(Path path, IDEAEngine& engine, const IDEAKey& key,
     return ok;
 }
 
+// ExpandKey on a secret user key, as at every new key.
+bool CheckExpandKey(const IDEAKey& reference) {
+    IDEAKey key;
+    std::memcpy(key.UserKey, reference.UserKey, sizeof key.UserKey);
+    MarkSecret(key.UserKey, sizeof key.UserKey);
+    key.ExpandKey();
+    MarkPublic(key.UserKey, sizeof key.UserKey);
+    MarkPublic(key.EncryptKey, sizeof key.EncryptKey);
+    MarkPublic(key.DecryptKey, sizeof key.DecryptKey);
+    if (std::memcmp(key.EncryptKey, reference.EncryptKey, sizeof key.EncryptKey) != 0 ||
+        std::memcmp(key.DecryptKey, reference.DecryptKey, sizeof key.DecryptKey) != 0) {
+        std::printf("ExpandKey differs\n");
+        return false;
+    }
+    std::printf("ExpandKey: checked\n");
+    return true;
+}
+
+// A key generation whose clock readings are secret: their differences are
+// the key.
+std::uint32_t SecretReadings[65];
+std::size_t NextReading = 0;
+
+std::uint32_t SecretClock() {
+    return SecretReadings[NextReading++];
+}
+
+bool CheckKeyGeneration(std::mt19937& rng) {
+    for (auto& r : SecretReadings)
+        r = static_cast<std::uint32_t>(rng());
+    std::uint8_t expected[16] = {};
+    for (int n = 1; n <= 64; ++n) {
+        const unsigned pair = (SecretReadings[n] - SecretReadings[n - 1]) & 3u;
+        expected[(n - 1) / 4] = static_cast<std::uint8_t>(expected[(n - 1) / 4] |
+                                                          pair << 2 * ((n - 1) % 4));
+    }
+    IDEAKey reference;
+    std::memcpy(reference.UserKey, expected, sizeof expected);
+    reference.ExpandKey();
+
+    IDEAKey key;
+    MarkSecret(SecretReadings, sizeof SecretReadings);
+    NextReading = 0;
+    IDEAKey::Clock = SecretClock;
+    key.BeginGeneration();
+    while (key.AddKeystroke()) {
+    }
+    key.EndGeneration();
+    IDEAKey::Clock = IDEAKey::SystemClock;
+    MarkPublic(SecretReadings, sizeof SecretReadings);
+    MarkPublic(&key, sizeof key);
+    if (std::memcmp(key.UserKey, expected, sizeof expected) != 0 ||
+        std::memcmp(key.EncryptKey, reference.EncryptKey, sizeof key.EncryptKey) != 0) {
+        std::printf("key generation differs\n");
+        return false;
+    }
+    std::printf("key generation: checked\n");
+    return true;
+}
+
 // Under valgrind the program's own query says no to AVX-512BW whatever the
 // processor, as valgrind hides it; the kernel's list of flags does not.
 bool ProcessorItselfHasAVX512BW() {
@@ -105,7 +167,8 @@ int main() {
     for (auto& b : plain)
         b = static_cast<std::uint8_t>(rng());
 
-    bool ok = true;
+    bool ok = CheckExpandKey(key);
+    ok = CheckKeyGeneration(rng) && ok;
     for (const Path path : {Path::Portable, Path::SSE2, Path::AVX2, Path::AVX512}) {
         if (!IDEABlocks::ForcePath(path)) {
             if (path == Path::AVX512 && !ProcessorItselfHasAVX512BW())

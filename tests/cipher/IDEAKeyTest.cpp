@@ -24,6 +24,30 @@ std::uint16_t MulOf(std::uint16_t a, std::uint16_t b) {
     return a;
 }
 
+// The inverse by another road: the extended Euclidean algorithm on 65537 and
+// x in 16-bit words, whose steps depend on x.
+std::uint16_t EuclideanInverse(std::uint16_t x) {
+    if (x <= 1)
+        return x;
+    std::uint16_t t1 = static_cast<std::uint16_t>(0x10001u / x);
+    std::uint16_t y = static_cast<std::uint16_t>(0x10001u % x);
+    if (y == 1)
+        return static_cast<std::uint16_t>(1u - t1);
+    std::uint16_t t0 = 1;
+    for (;;) {
+        std::uint16_t q = static_cast<std::uint16_t>(x / y);
+        x = static_cast<std::uint16_t>(x % y);
+        t0 = static_cast<std::uint16_t>(t0 + q * t1);
+        if (x == 1)
+            return t0;
+        q = static_cast<std::uint16_t>(y / x);
+        y = static_cast<std::uint16_t>(y % x);
+        t1 = static_cast<std::uint16_t>(t1 + q * t0);
+        if (y == 1)
+            return static_cast<std::uint16_t>(1u - t1);
+    }
+}
+
 } // namespace
 
 TEST(IDEAKey, PublishedVectorsEncipherAndDecipher) {
@@ -104,6 +128,9 @@ TEST(IDEAKey, ExpandKeyDependsOnlyOnTheUserKey) {
     std::uint16_t enc[52], dec[52];
     std::memcpy(enc, key.EncryptKey, sizeof enc);
     std::memcpy(dec, key.DecryptKey, sizeof dec);
+    // Nothing of what the tables held before may survive.
+    std::memset(key.EncryptKey, 0xFF, sizeof key.EncryptKey);
+    std::memset(key.DecryptKey, 0xFF, sizeof key.DecryptKey);
     key.ExpandKey();
     EXPECT_EQ(0, std::memcmp(enc, key.EncryptKey, sizeof enc));
     EXPECT_EQ(0, std::memcmp(dec, key.DecryptKey, sizeof dec));
@@ -120,7 +147,9 @@ TEST(IDEAKey, MulInverseKnownValues) {
 TEST(IDEAKey, MulInverseOfEveryWord) {
     for (std::uint32_t x = 0; x <= 0xFFFF; ++x) {
         const auto w = static_cast<std::uint16_t>(x);
-        ASSERT_EQ(MulOf(w, IDEAKey::MulInverse(w)), 1) << x;
+        const std::uint16_t inverse = IDEAKey::MulInverse(w);
+        ASSERT_EQ(MulOf(w, inverse), 1) << x;
+        ASSERT_EQ(inverse, EuclideanInverse(w)) << x;
     }
 }
 
@@ -131,8 +160,11 @@ TEST(IDEAKey, DestructorWipesKeyMaterialInPlace) {
     key->ExpandKey();
     ASSERT_NE(key->EncryptKey[0], 0);
     ASSERT_NE(key->DecryptKey[0], 0);
+    key->PrevTime = 0x12345678;
+    key->CurTime = 0x9ABCDEF0;
+    // The subkeys, the user key and the clock readings, which lie in one run.
     const std::size_t begin = offsetof(IDEAKey, UserKey);
-    const std::size_t end = offsetof(IDEAKey, DecryptKey) + sizeof key->DecryptKey;
+    const std::size_t end = offsetof(IDEAKey, CurTime) + sizeof key->CurTime;
     key->~IDEAKey();
     for (std::size_t i = begin; i < end; ++i)
         ASSERT_EQ(storage[i], 0) << "byte " << i;
