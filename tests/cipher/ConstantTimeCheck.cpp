@@ -117,8 +117,8 @@ bool CheckKeyGeneration(std::mt19937& rng) {
     std::uint8_t expected[16] = {};
     for (int n = 1; n <= 64; ++n) {
         const unsigned pair = (SecretReadings[n] - SecretReadings[n - 1]) & 3u;
-        expected[(n - 1) / 4] = static_cast<std::uint8_t>(expected[(n - 1) / 4] |
-                                                          pair << 2 * ((n - 1) % 4));
+        expected[(n - 1) / 4] =
+            static_cast<std::uint8_t>(expected[(n - 1) / 4] | pair << 2 * ((n - 1) % 4));
     }
     IDEAKey reference;
     std::memcpy(reference.UserKey, expected, sizeof expected);

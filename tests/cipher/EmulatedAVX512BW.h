@@ -39,6 +39,10 @@ inline simde__mmask32 CmpeqEpi16Mask(simde__m512i a, simde__m512i b) {
 
 } // namespace EmulatedAVX512BW
 
+// Clang's header defines some of them as macros.
+#undef _mm512_mulhi_epu16
+#undef _mm512_mask_sub_epi16
+#undef _mm512_cmpeq_epi16_mask
 #define _mm512_mulhi_epu16 EmulatedAVX512BW::MulhiEpu16
 #define _mm512_mask_sub_epi16 EmulatedAVX512BW::MaskSubEpi16
 #define _mm512_cmpeq_epi16_mask EmulatedAVX512BW::CmpeqEpi16Mask
