@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "tests/QtWarnings.h"
 
 #include <QMenu>
 #include <QMessageBox>
@@ -69,6 +70,7 @@ class ApplicationTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnEveryWarning(); }
     void aFailingHandlerIsShownAndTheLoopGoesOn();
     void qtsOwnTextsAreGerman();
     void aFailedStartShowsOneBoxAndEndsWithZero();

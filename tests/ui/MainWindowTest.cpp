@@ -1,5 +1,6 @@
 #include "Expected.h"
 #include "Helpers.h"
+#include "tests/QtWarnings.h"
 #include "ui/Codepage.h"
 #include "ui/GenKey.h"
 #include "ui/Main.h"
@@ -63,6 +64,7 @@ private:
 };
 
 void MainWindowTest::init() {
+    FailOnEveryWarning();
     form = ShownMainForm();
     QVERIFY(form->isActiveWindow());
 }
