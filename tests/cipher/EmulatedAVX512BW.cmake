@@ -10,7 +10,10 @@ if(KOLVANE_X86_SIMD AND SIMDE_INCLUDE_DIR)
         -include ${CMAKE_CURRENT_LIST_DIR}/EmulatedAVX512BW.h
         # SIMDe passes 64-byte vectors by value, which the compilers note for
         # the ABI.
-        -Wno-psabi)
+        -Wno-psabi
+        # Its lanes of signed words wrap, as the instructions' do; without this
+        # the sanitized build would call that undefined.
+        -fwrapv)
     target_include_directories(kolvane_cipher_emulated PRIVATE ${SIMDE_INCLUDE_DIR})
     target_compile_definitions(kolvane_cipher_emulated PUBLIC KOLVANE_AVX512BW_EMULATED)
     set(KOLVANE_CIPHER_EMULATED ON)
