@@ -1,10 +1,12 @@
 #include "CipherLoops.h"
+#include "cipher/IDEABlocks.h"
 #include "cipher/Wipe.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,8 +60,7 @@ void BM_ExpandKeyRandom(benchmark::State& state) {
 }
 
 // What every Encrypt and Decrypt adds by clearing the stack after the
-// blocks: the depths cleared for the portable path, SSE2, AVX2 and
-// AVX-512BW. Compare with BM_Encrypt/1024.
+// blocks: the depth cleared for each path. Compare with BM_Encrypt/1024.
 void BM_WipeStack(benchmark::State& state) {
     for (auto _ : state) {
         WipeStack(static_cast<std::size_t>(state.range(0)));
@@ -67,9 +68,16 @@ void BM_WipeStack(benchmark::State& state) {
     }
 }
 
+const bool WipeStackOfEveryPath = [] {
+    for (const IDEABlocks::Path path : IDEABlocks::Paths())
+        benchmark::RegisterBenchmark((std::string("BM_WipeStack/") + path->Name).c_str(),
+                                     BM_WipeStack)
+            ->Arg(static_cast<std::int64_t>(path->StackBytes));
+    return true;
+}();
+
 } // namespace
 
-BENCHMARK(BM_WipeStack)->Arg(3 << 9)->Arg(3 << 10)->Arg(5 << 10)->Arg(12 << 10);
 BENCHMARK(BM_Encrypt)->Arg(1 << 10)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Arg(64 << 20);
 BENCHMARK(BM_Decrypt)->Arg(1 << 10)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Arg(64 << 20);
 BENCHMARK(BM_ExpandKey);

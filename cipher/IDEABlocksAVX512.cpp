@@ -50,10 +50,13 @@ struct AVX512 {
 
 } // namespace
 
-std::size_t IDEABlocks::CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out,
-                                           std::size_t blocks, const std::uint16_t* subkeys) {
+// The function of the path's row in IDEABlocks.cpp.
+namespace IDEABlocks {
+std::size_t CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                               const std::uint16_t* subkeys) {
     return CipherBlocksWide<AVX512>(in, out, blocks, subkeys);
 }
+} // namespace IDEABlocks
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

@@ -68,16 +68,16 @@ bool CheckPath(Path path, IDEAEngine& engine, const IDEAKey& key,
         MarkPublic(out, cipher.Len);
 
         if (len >= 8 && std::memcmp(block, expected.data(), 8) != 0) {
-            std::printf("%s: CipherBlock differs\n", IDEABlocks::PathName(path));
+            std::printf("%s: CipherBlock differs\n", path->Name);
             ok = false;
         }
         if (cipher.Len != expected.size() ||
             std::memcmp(cipher.Buf, expected.data(), expected.size()) != 0) {
-            std::printf("%s: Encrypt of %u bytes differs\n", IDEABlocks::PathName(path), len);
+            std::printf("%s: Encrypt of %u bytes differs\n", path->Name, len);
             ok = false;
         }
         if (std::memcmp(out, plain.data(), len) != 0) {
-            std::printf("%s: Decrypt of %u bytes differs\n", IDEABlocks::PathName(path), len);
+            std::printf("%s: Decrypt of %u bytes differs\n", path->Name, len);
             ok = false;
         }
     }
@@ -169,22 +169,21 @@ int main() {
 
     bool ok = CheckExpandKey(key);
     ok = CheckKeyGeneration(rng) && ok;
-    for (const Path path : {Path::Portable, Path::SSE2, Path::AVX2, Path::AVX512}) {
+    for (const Path path : IDEABlocks::Paths()) {
         if (!IDEABlocks::ForcePath(path)) {
-            if (path == Path::AVX512 && !ProcessorItselfHasAVX512BW())
-                std::printf("%s: not checked: this processor has no AVX-512BW\n",
-                            IDEABlocks::PathName(path));
-            else if (path == Path::AVX512 && RUNNING_ON_VALGRIND)
+            if (path->Needs == InstructionSet::AVX512BW && !ProcessorItselfHasAVX512BW())
+                std::printf("%s: not checked: this processor has no AVX-512BW\n", path->Name);
+            else if (path->Needs == InstructionSet::AVX512BW && RUNNING_ON_VALGRIND)
                 std::printf("%s: not checked: valgrind cannot run AVX-512 code and hides it "
                             "from the program; its rounds are the AVX2 path's source, and "
                             "AVX512BranchesMatchAVX2 compares their jumps\n",
-                            IDEABlocks::PathName(path));
+                            path->Name);
             else
-                std::printf("%s: not available here\n", IDEABlocks::PathName(path));
+                std::printf("%s: not available here\n", path->Name);
             continue;
         }
         if (CheckPath(path, engine, key, plain))
-            std::printf("%s: checked\n", IDEABlocks::PathName(path));
+            std::printf("%s: checked\n", path->Name);
         else
             ok = false;
     }

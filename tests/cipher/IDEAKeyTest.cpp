@@ -1,6 +1,7 @@
 #include "cipher/IDEAKey.h"
 #include "PublishedVectors.h"
 #include "RandomKey.h"
+#include "Words.h"
 #include "cipher/IDEAEngine.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,6 @@ namespace {
 void SetUserKey(IDEAKey& key, const std::uint8_t* bytes) {
     std::memcpy(key.UserKey, bytes, 16);
     key.ExpandKey();
-}
-
-std::uint16_t MulOf(std::uint16_t a, std::uint16_t b) {
-    IDEAEngine::Mul(a, b);
-    return a;
 }
 
 // The inverse by another road: the extended Euclidean algorithm on 65537 and

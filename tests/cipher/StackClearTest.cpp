@@ -142,7 +142,7 @@ protected:
 
     void SetUp() override {
         if (!IDEABlocks::ForcePath(GetParam()))
-            GTEST_SKIP() << IDEABlocks::PathName(GetParam()) << " is not available here";
+            GTEST_SKIP() << GetParam()->Name << " is not available here";
         std::mt19937 rng(2024);
         RandomKey(key, rng);
         // Every width at once and a partial last block.
@@ -204,6 +204,4 @@ TEST(StackClearingCheck, FindsSubkeysLeftInTheStack) {
     EXPECT_TRUE(Leftovers(RunOnOwnStack([] {}), patterns).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(, StackClearing,
-                         ::testing::Values(Path::Portable, Path::SSE2, Path::AVX2, Path::AVX512),
-                         PathLabel);
+INSTANTIATE_TEST_SUITE_P(, StackClearing, ::testing::ValuesIn(IDEABlocks::Paths()), PathLabel);
