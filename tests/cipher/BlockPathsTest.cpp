@@ -73,6 +73,25 @@ TEST_P(BlockPaths, EncryptAndDecryptMatchCipherBlockAtEveryLength) {
     }
 }
 
+TEST_P(BlockPaths, DecryptOfEveryContainerLength) {
+    // Containers of any length, a partial last block included, up to past the
+    // widest path's four groups: the whole blocks deciphered, the rest zeros.
+    RandomKey();
+    const auto bytes = RandomBytes(8 * 140 + 7);
+    for (std::uint32_t len = 0; len <= bytes.size(); ++len) {
+        IDEACipher cipher;
+        cipher.Allocate(len);
+        std::copy(bytes.begin(), bytes.begin() + len, cipher.Buf);
+        char* out = nullptr;
+        engine.Decrypt(cipher, out);
+        const std::unique_ptr<char[]> owned(out);
+        std::vector<std::uint8_t> expected =
+            CipherBlockByBlock(cipher.Buf, len / 8 * 8, key.DecryptSubkeys());
+        expected.resize(len, 0);
+        ASSERT_EQ(std::vector<std::uint8_t>(out, out + len), expected) << "length " << len;
+    }
+}
+
 TEST_P(BlockPaths, PublishedVectorsInEveryLane) {
     // Enough copies of each vector's block for the widest path's four
     // groups and every narrower path's remainder.
