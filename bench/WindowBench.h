@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <random>
 
 // German-looking text: words of letters, umlauts among them, and a line
@@ -53,16 +54,32 @@ template <class SetText> void PassWithoutMarks(TMainForm& form, SetText setText)
     QApplication::restoreOverrideCursor();
 }
 
+// Qt's warnings while the benchmarks run, each shown as Qt shows it and
+// counted; a benchmark that warns may be timing something else than the pass.
+struct QtWarningCount {
+    static inline int Count = 0;
+    static inline QtMessageHandler Shown = nullptr;
+
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg || type == QtCriticalMsg)
+            ++Count;
+        Shown(type, context, text);
+    }
+};
+
 // Runs the benchmarks of the command line with a QApplication: the windows
-// are drawn off screen, so no display is needed.
+// are drawn off screen, so no display is needed. Reports the number of Qt's
+// warnings at the end.
 inline int RunWindowBenchmarks(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QtWarningCount::Shown = qInstallMessageHandler(QtWarningCount::Handle);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::fprintf(stderr, "Qt warnings during the benchmarks: %d\n", QtWarningCount::Count);
     return 0;
 }

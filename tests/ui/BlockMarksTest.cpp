@@ -1,5 +1,6 @@
 #include "Expected.h"
 #include "Helpers.h"
+#include "tests/QtWarnings.h"
 #include "ui/Codepage.h"
 #include "ui/HexView.h"
 #include "ui/Main.h"
@@ -133,6 +134,7 @@ private:
 };
 
 void BlockMarksTest::init() {
+    FailOnEveryWarning();
     form = ShownMainForm();
     QVERIFY(form->isActiveWindow());
 }

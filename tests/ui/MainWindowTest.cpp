@@ -1,5 +1,6 @@
 #include "Expected.h"
 #include "Helpers.h"
+#include "tests/QtWarnings.h"
 #include "ui/Codepage.h"
 #include "ui/GenKey.h"
 #include "ui/HexView.h"
@@ -64,6 +65,7 @@ private:
 };
 
 void MainWindowTest::init() {
+    FailOnEveryWarning();
     form = ShownMainForm();
     QVERIFY(form->isActiveWindow());
 }
