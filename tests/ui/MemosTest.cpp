@@ -74,6 +74,7 @@ private slots:
     void hexIsReadAsText();
     void plainMemoWrapsAsQtDoes_data();
     void plainMemoWrapsAsQtDoes();
+    void glyphsAreKeptForLongParagraphsWithinABound();
     void aTextOverTheLimitIsRefusedAndKept();
 
 private:
@@ -210,6 +211,20 @@ void MemosTest::plainMemoWrapsAsQtDoes() {
     QCOMPARE(form->Memo1->viewport()->width(), qt.viewport()->width());
     QCOMPARE(LineStarts(form->Memo1), LineStarts(&qt));
     QVERIFY(LineStarts(&qt).size() > 2);
+}
+
+void MemosTest::glyphsAreKeptForLongParagraphsWithinABound() {
+    // A paragraph of 5000 characters keeps its glyphs, so that a mark on it
+    // costs only its own lines; one of 300000, whose glyphs would take about
+    // 10 MB in each memo, does not.
+    form->Memo1->setPlainText(QString(5000, u'a') + u'\n' + QString(300000, u'b'));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    for (QPlainTextEdit* memo : std::initializer_list<QPlainTextEdit*>{form->Memo1, form->Memo3}) {
+        const QTextBlock first = memo->document()->firstBlock();
+        QCOMPARE(first.length(), 5001);
+        QVERIFY(first.layout()->cacheEnabled());
+        QVERIFY(!first.next().layout()->cacheEnabled());
+    }
 }
 
 void MemosTest::aTextOverTheLimitIsRefusedAndKept() {
