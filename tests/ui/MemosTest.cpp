@@ -140,10 +140,11 @@ void MemosTest::hexSelectsByKeysAndMouse() {
 }
 
 void MemosTest::hexOfAPassTooLongForQtsLayoutIsShown() {
-    // A hex text of more than 85 million characters, which a QPlainTextEdit
-    // showed as nothing at all.
-    // 9 bytes a line with its CR LF.
-    const QString text = QStringLiteral("ABCDEFG\n").repeated((16 << 20) / 9 + 1);
+    // A hex text of more than 83 million characters, which a QPlainTextEdit
+    // showed as nothing at all. In lines of 1000 characters: the cost of the
+    // memos' documents, above all under the sanitizers, is by paragraph.
+    const QString line = QStringLiteral("ABCDEFG ").repeated(125) + u'\n';
+    const QString text = line.repeated((16 << 20) / (line.size() + 1) + 1);
     form->Memo1->setPlainText(text);
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     HexView* hex = form->Memo2;
