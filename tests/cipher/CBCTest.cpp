@@ -83,8 +83,8 @@ TEST_F(CBC, EnciphersAsDefinedAndDeciphersOnEveryPathAndLength) {
             const std::unique_ptr<char[]> owned(back);
             Bytes expected = part;
             expected.resize(cipher.Len, 0);
-            ASSERT_EQ(Bytes(back, back + cipher.Len), expected) << IDEABlocks::PathName(path)
-                                                                << " " << n;
+            ASSERT_EQ(Bytes(back, back + cipher.Len), expected)
+                << IDEABlocks::PathName(path) << " " << n;
         }
     }
 }
