@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
@@ -25,10 +26,14 @@ constexpr qint64 PixelBytes = 4;
 constexpr int DecoderMegabytes = static_cast<int>(MaxPicturePixels * 8 / (1024 * 1024)) + 64;
 
 QString PixelLimitText() {
-    return QStringLiteral("höchstens %L1 Pixel (8192 × 8192)").arg(MaxPicturePixels);
+    return QStringLiteral("höchstens %1 Pixel (8192 × 8192)").arg(GermanNumber(MaxPicturePixels));
 }
 
 } // namespace
+
+QString GermanNumber(qint64 n) {
+    return QLocale(QLocale::German, QLocale::Germany).toString(n);
+}
 
 CBCVector RandomVector() {
     CBCVector iv;
@@ -90,10 +95,8 @@ LoadedPicture LoadPicture(QIODevice* device, qint64 maxPixels) {
     reader.setAllocationLimit(DecoderMegabytes);
     reader.setAutoTransform(true);
     const auto tooLarge = [](QSize size) {
-        return QStringLiteral("Das Bild ist mit %L1 × %L2 Pixeln zu groß: %3.")
-            .arg(size.width())
-            .arg(size.height())
-            .arg(PixelLimitText());
+        return QStringLiteral("Das Bild ist mit %1 × %2 Pixeln zu groß: %3.")
+            .arg(GermanNumber(size.width()), GermanNumber(size.height()), PixelLimitText());
     };
     if (!reader.canRead())
         return {{}, QStringLiteral("Die Datei ist kein Bild in einem bekannten Format.")};

@@ -21,6 +21,9 @@ class QIODevice;
 // shown as a picture of the same size whose R, G and B are the ciphertext
 // bytes at those places and whose A is 255.
 
+// A number as German texts write it: 1.234.567.
+QString GermanNumber(qint64 n);
+
 // The largest picture taken: 8192 x 8192 pixels (64 Mi pixels, 256 MiB of RGBA).
 constexpr qint64 MaxPicturePixels = qint64{8192} * 8192;
 
