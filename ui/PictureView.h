@@ -55,7 +55,7 @@ private:
     QImage OutlinedBlocks(QRect where) const;
 
     QImage picture;
-    QPixmap scaled;     // picture at the size last drawn
+    QPixmap scaled;   // picture at the size last drawn
     QPixmap outlined; // the outlined blocks at the size last drawn
     std::vector<QRect> pointedMark, outlines;
     QPoint pointer{-1, -1};
