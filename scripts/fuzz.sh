@@ -12,7 +12,7 @@ set -euo pipefail
 build=$1
 seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
-names=(cipher codepage pass)
+names=(cipher codepage pass picture)
 
 mkdir -p "$build/fuzz-failures"
 pids=()
