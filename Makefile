@@ -51,11 +51,12 @@ fuzz: fuzz-build
 bench:
 	@scripts/install-deps.sh bench
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DKOLVANE_BENCH=ON
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kolvane_bench kolvane_peer_bench kolvane_pass_bench kolvane_marks_bench
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kolvane_bench kolvane_peer_bench kolvane_pass_bench kolvane_marks_bench kolvane_picture_bench
 	$(BENCH_BUILD)/bench/kolvane_bench
 	$(BENCH_BUILD)/bench/kolvane_peer_bench
 	$(BENCH_BUILD)/bench/kolvane_pass_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	$(BENCH_BUILD)/bench/kolvane_marks_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+	$(BENCH_BUILD)/bench/kolvane_picture_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
 # PREFIX, and DESTDIR for a staged install; uninstall removes what install listed.
 install: build

@@ -78,12 +78,22 @@ QByteArray PictureBytes(const QImage& picture) {
 QImage CipherPicture(const std::uint8_t* bytes, QSize size) {
     QImage picture(size, QImage::Format_RGBX8888);
     const qsizetype row = qsizetype{size.width()} * PixelBytes;
+    // The fourth byte of each pixel, A, as a bit mask of the pixel read as
+    // one word; the enciphered alpha bytes would make the picture partly
+    // transparent.
+    const std::uint8_t alphaBytes[PixelBytes] = {0, 0, 0, 0xFF};
+    quint32 opaque;
+    std::memcpy(&opaque, alphaBytes, sizeof opaque);
     for (int y = 0; y < size.height(); ++y) {
-        uchar* line = picture.scanLine(y);
-        std::memcpy(line, bytes + y * row, static_cast<std::size_t>(row));
-        // The enciphered alpha bytes would make the picture partly transparent.
-        for (qsizetype a = 3; a < row; a += PixelBytes)
-            line[a] = 0xFF;
+        const std::uint8_t* in = bytes + y * row;
+        uchar* out = picture.scanLine(y);
+        // Word by word, which the compiler turns into vector loads and stores.
+        for (qsizetype x = 0; x < row; x += PixelBytes) {
+            quint32 pixel;
+            std::memcpy(&pixel, in + x, sizeof pixel);
+            pixel |= opaque;
+            std::memcpy(out + x, &pixel, sizeof pixel);
+        }
     }
     return picture;
 }
