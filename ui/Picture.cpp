@@ -51,13 +51,12 @@ TPictureForm::TPictureForm(IDEAKey* key, QWidget* owner) : QWidget(owner, Qt::Wi
     setAttribute(Qt::WA_DeleteOnClose);
     Pictures->setRowStretch(1, 1);
     Label7->setMinimumHeight(Label7->fontMetrics().lineSpacing() * 5);
-    Label7->setText(QStringLiteral(
-        "Zeigen Sie auf ein Bild: der Block unter dem Zeiger wird genannt und markiert."));
 
     for (const SamplePicture& sample : SamplePictures()) {
         ComboBox1->addItem(sample.Name);
         pictures.push_back(sample.Picture);
     }
+    samples = pictures.size();
     auto* saveMenu = new QMenu(Button2);
     saveMenu->addAction(QStringLiteral("&ECB-Bild als PNG …"), this,
                         [this] { Dispatch([this] { SaveAs(Mode::ECB); }); });
@@ -146,7 +145,6 @@ void TPictureForm::OpenFile(const QString& path) {
         return;
     }
     // One opened file at a time in the list, after the samples.
-    const std::size_t samples = SamplePictures().size();
     const QString name = QStringLiteral("Datei: %1").arg(QFileInfo(path).fileName());
     {
         const QSignalBlocker quiet(ComboBox1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class IDEAKey;
+class QMimeData;
 
 // "ECB im Bild": a picture beside its IDEA encipherment in ECB and in CBC,
 // under the main window's key. Pointing at a pixel names its block and marks
@@ -51,10 +52,11 @@ private:
 
     IDEAEngine Engine;            // bound to the main window's key
     std::vector<QImage> pictures; // of the list's entries: the samples, then an opened file
+    std::size_t samples = 0;
     std::unique_ptr<PicturePass> pass;
     qint64 pointedBlock = -1;
 };
 
 // Whether a drop brings a local file that looks like a picture: by its
 // name or its contents. The picture window says what is wrong with it.
-QString DroppedPictureFile(const class QMimeData* data);
+QString DroppedPictureFile(const QMimeData* data);
