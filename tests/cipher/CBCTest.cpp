@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -51,7 +50,8 @@ protected:
 // last plaintext block filled up with zeros.
 Bytes ByDefinition(const Bytes& plain, const std::uint8_t* iv, const std::uint16_t* subkeys) {
     Bytes out((plain.size() + 7) / 8 * 8, 0);
-    std::copy(plain.begin(), plain.end(), out.begin());
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        out[i] = plain[i];
     for (std::size_t at = 0; at < out.size(); at += 8) {
         const std::uint8_t* previous = at == 0 ? iv : out.data() + at - 8;
         for (int i = 0; i < 8; ++i)
