@@ -1,6 +1,7 @@
 #include "BlockMarks.h"
 
 #include "EventDispatch.h"
+#include "HexView.h"
 #include "Memos.h"
 
 #include <QApplication>
@@ -23,10 +24,6 @@ const QColor Tints[] = {QColor(0xFF, 0xC4, 0xC4), QColor(0xB8, 0xE8, 0xBD),
                         QColor(0xDE, 0xC6, 0xF2), QColor(0xAE, 0xE6, 0xE6)};
 constexpr int TintCount = sizeof(Tints) / sizeof(Tints[0]);
 const QColor LinkColor(0xFF, 0xB8, 0x4D);
-
-qsizetype TextLength(const QPlainTextEdit* memo) {
-    return memo->document()->characterCount() - 1;
-}
 
 Span Intersect(Span a, Span b) {
     return {std::max(a.First, b.First), std::min(a.End, b.End)};
@@ -72,20 +69,36 @@ Span VisibleCharacters(const QPlainTextEdit* edit) {
 
 } // namespace
 
-void BlockMarks::Attach(QPlainTextEdit* plain, QPlainTextEdit* hex, QPlainTextEdit* deciphered) {
-    memos = {plain, hex, deciphered};
+void BlockMarks::Attach(QPlainTextEdit* plain, HexView* hexMemo, QPlainTextEdit* deciphered) {
+    memos = {plain, hexMemo, deciphered};
+    hex = hexMemo;
     for (int m = 0; m < MemoCount; ++m) {
-        QPlainTextEdit* memo = memos[m];
+        connect(memos[m]->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this, m] { Dispatch([&] { Refresh(m); }); });
+        memos[m]->viewport()->installEventFilter(this);
+        if (m == Hex)
+            continue;
+        QPlainTextEdit* memo = Edit(m);
         connect(memo, &QPlainTextEdit::cursorPositionChanged, this, [this] { Moved(); });
         connect(memo, &QPlainTextEdit::selectionChanged, this, [this] { Moved(); });
-        connect(memo->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                [this, m] { Dispatch([&] { Refresh(m); }); });
-        if (m != Hex)
-            connect(memo->document(), &QTextDocument::contentsChange, this,
-                    [this, m] { Dispatch([&] { Stale(m); }); });
-        memo->viewport()->installEventFilter(this);
+        connect(memo->document(), &QTextDocument::contentsChange, this,
+                [this, m] { Dispatch([&] { Stale(m); }); });
     }
+    connect(hex, &HexView::cursorPositionChanged, this, [this] { Moved(); });
+    connect(hex, &HexView::selectionChanged, this, [this] { Moved(); });
     connect(qApp, &QApplication::focusChanged, this, [this] { Moved(); });
+}
+
+QPlainTextEdit* BlockMarks::Edit(int memo) const {
+    return static_cast<QPlainTextEdit*>(memos[memo]);
+}
+
+qsizetype BlockMarks::TextLength(int memo) const {
+    return memo == Hex ? hex->Length() : Edit(memo)->document()->characterCount() - 1;
+}
+
+Span BlockMarks::Visible(int memo) const {
+    return memo == Hex ? hex->VisibleCharacters() : VisibleCharacters(Edit(memo));
 }
 
 void BlockMarks::Moved() {
@@ -108,7 +121,7 @@ void BlockMarks::Show(const QByteArray& cipher, qsizetype plaintextBytes) {
     blocks.emplace(cipher, plaintextBytes, earlier);
     earlier = cipher;
     for (int m : {Plain, Deciphered}) {
-        maps[m] = TextByteMap::FromMemoText(memos[m]->document()->toRawText());
+        maps[m] = TextByteMap::FromMemoText(Edit(m)->document()->toRawText());
         // A memo whose text does not give the plaintext's bytes gets no marks
         // rather than wrong ones.
         if (maps[m] && maps[m]->Bytes() != plaintextBytes)
@@ -117,7 +130,7 @@ void BlockMarks::Show(const QByteArray& cipher, qsizetype plaintextBytes) {
     memos[Hex]->setAccessibleDescription(blocks->Summary());
     // The pass set the hex and the deciphered text through SetMemoText,
     // which keeps their long layouts; the plaintext is the user's.
-    KeepLongLayouts(memos[Plain]);
+    KeepLongLayouts(Edit(Plain));
     UpdateLink();
     RefreshAll();
 }
@@ -151,7 +164,7 @@ Span BlockMarks::CharactersOf(int memo, Span range) const {
         return {};
     if (memo == Hex)
         return Intersect({range.First * BlockGroupChars, range.End * BlockGroupChars},
-                         {0, TextLength(memos[Hex])});
+                         {0, TextLength(Hex)});
     const Span bytes =
         Intersect({range.First * BlockBytes, range.End * BlockBytes}, {0, maps[memo]->Bytes()});
     return maps[memo]->CharactersOf(bytes);
@@ -161,9 +174,13 @@ bool BlockMarks::UpdateLink() {
     Span now;
     const int focused = MemoOf(QApplication::focusWidget());
     if (focused >= 0 && Current(focused)) {
-        const QTextCursor cursor = memos[focused]->textCursor();
-        now = BlocksOf(focused, TouchedCharacters(cursor.anchor(), cursor.position(),
-                                                  TextLength(memos[focused])));
+        qsizetype anchor = hex->Anchor(), position = hex->Position();
+        if (focused != Hex) {
+            const QTextCursor cursor = Edit(focused)->textCursor();
+            anchor = cursor.anchor();
+            position = cursor.position();
+        }
+        now = BlocksOf(focused, TouchedCharacters(anchor, position, TextLength(focused)));
     }
     if (now.Empty())
         now = {};
@@ -178,40 +195,55 @@ void BlockMarks::RefreshAll() {
         Refresh(m);
 }
 
+bool BlockMarks::FormatOf(int memo, qsizetype block, QTextCharFormat& format) const {
+    const int set = blocks->SetOf(block);
+    const bool changed = memo == Hex && blocks->Changed(block);
+    const bool lit = block >= linked.First && block < linked.End;
+    if (set < 0 && !changed && !lit)
+        return false;
+    format = QTextCharFormat();
+    if (lit)
+        format.setBackground(LinkColor);
+    else if (set >= 0)
+        format.setBackground(Tints[set % TintCount]);
+    if (lit || set >= 0)
+        format.setForeground(Qt::black);
+    if (changed) {
+        format.setFontUnderline(true);
+        format.setFontWeight(QFont::Bold);
+    }
+    return true;
+}
+
 void BlockMarks::Refresh(int memo) {
-    QPlainTextEdit* edit = memos[memo];
-    QList<QTextEdit::ExtraSelection> selections;
-    if (Current(memo) && TextLength(edit) > 0) {
-        const Span visible =
-            BlocksOf(memo, Intersect(VisibleCharacters(edit), {0, TextLength(edit)}));
+    QList<HexView::Decoration> marks;
+    if (Current(memo) && TextLength(memo) > 0) {
+        const Span visible = BlocksOf(memo, Intersect(Visible(memo), {0, TextLength(memo)}));
         for (qsizetype b = visible.First; b < visible.End; ++b) {
-            const int set = blocks->SetOf(b);
-            const bool changed = memo == Hex && blocks->Changed(b);
-            const bool lit = b >= linked.First && b < linked.End;
-            if (set < 0 && !changed && !lit)
-                continue;
-            QTextEdit::ExtraSelection selection;
-            if (lit)
-                selection.format.setBackground(LinkColor);
-            else if (set >= 0)
-                selection.format.setBackground(Tints[set % TintCount]);
-            if (lit || set >= 0)
-                selection.format.setForeground(Qt::black);
-            if (changed) {
-                selection.format.setFontUnderline(true);
-                selection.format.setFontWeight(QFont::Bold);
-            }
-            const Span chars = CharactersOf(memo, {b, b + 1});
-            selection.cursor = QTextCursor(edit->document());
-            selection.cursor.setPosition(static_cast<int>(chars.First));
-            selection.cursor.setPosition(static_cast<int>(chars.End), QTextCursor::KeepAnchor);
-            selections.append(selection);
+            QTextCharFormat format;
+            if (FormatOf(memo, b, format))
+                marks.append({CharactersOf(memo, {b, b + 1}), format});
         }
     }
     // An empty list set again would still repaint the memo.
-    if (selections.isEmpty() && !decorated[memo])
+    if (marks.isEmpty() && !decorated[memo])
         return;
-    decorated[memo] = !selections.isEmpty();
+    decorated[memo] = !marks.isEmpty();
+    if (memo == Hex) {
+        hex->SetDecorations(marks);
+        return;
+    }
+    QPlainTextEdit* edit = Edit(memo);
+    QList<QTextEdit::ExtraSelection> selections;
+    for (const HexView::Decoration& mark : marks) {
+        QTextEdit::ExtraSelection selection;
+        selection.format = mark.Format;
+        selection.cursor = QTextCursor(edit->document());
+        selection.cursor.setPosition(static_cast<int>(mark.Characters.First));
+        selection.cursor.setPosition(static_cast<int>(mark.Characters.End),
+                                     QTextCursor::KeepAnchor);
+        selections.append(selection);
+    }
     edit->setExtraSelections(selections);
 }
 
@@ -223,9 +255,9 @@ void BlockMarks::Stale(int memo) {
     RefreshAll();
 }
 
-QString BlockMarks::ToolTipAt(const QPlainTextEdit* memo, qsizetype position) const {
+QString BlockMarks::ToolTipAt(const QWidget* memo, qsizetype position) const {
     const int m = MemoOf(memo);
-    if (m < 0 || !Current(m) || position < 0 || position >= TextLength(memo))
+    if (m < 0 || !Current(m) || position < 0 || position >= TextLength(m))
         return {};
     const Span found = BlocksOf(m, {position, position + 1});
     QStringList lines;
@@ -247,28 +279,33 @@ bool BlockMarks::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void BlockMarks::ShowToolTip(int m, const QHelpEvent* help) {
-    QPlainTextEdit* edit = memos[m];
-    // The character under the pointer: the boundary nearest to it, or
-    // the one before, and only where the pointer lies on that character.
-    const QTextCursor nearest = edit->cursorForPosition(help->pos());
+qsizetype BlockMarks::CharacterAt(int m, QPoint point) const {
+    if (m == Hex)
+        return hex->CharacterAt(point);
+    QPlainTextEdit* edit = Edit(m);
+    // The boundary nearest to the point, or the one before, and only where
+    // the point lies on that character.
+    const QTextCursor nearest = edit->cursorForPosition(point);
     qsizetype position = nearest.position();
-    if (help->pos().x() < edit->cursorRect(nearest).x())
+    if (point.x() < edit->cursorRect(nearest).x())
         --position;
-    QString text;
-    if (position >= 0 && position < TextLength(edit)) {
-        QTextCursor at(edit->document());
-        at.setPosition(static_cast<int>(position));
-        const QRect left = edit->cursorRect(at);
-        at.setPosition(static_cast<int>(position + 1));
-        const QRect right = edit->cursorRect(at);
-        if (left.top() == right.top() && help->pos().x() >= left.x() &&
-            help->pos().x() < right.x() && help->pos().y() >= left.top() &&
-            help->pos().y() <= left.bottom())
-            text = ToolTipAt(edit, position);
-    }
+    if (position < 0 || position >= TextLength(m))
+        return -1;
+    QTextCursor at(edit->document());
+    at.setPosition(static_cast<int>(position));
+    const QRect left = edit->cursorRect(at);
+    at.setPosition(static_cast<int>(position + 1));
+    const QRect right = edit->cursorRect(at);
+    const bool on = left.top() == right.top() && point.x() >= left.x() && point.x() < right.x() &&
+                    point.y() >= left.top() && point.y() <= left.bottom();
+    return on ? position : -1;
+}
+
+void BlockMarks::ShowToolTip(int m, const QHelpEvent* help) {
+    const qsizetype position = CharacterAt(m, help->pos());
+    const QString text = position < 0 ? QString() : ToolTipAt(memos[m], position);
     if (text.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(help->globalPos(), text, edit->viewport());
+        QToolTip::showText(help->globalPos(), text, memos[m]->viewport());
 }

@@ -8,8 +8,11 @@
 #include <array>
 #include <optional>
 
+class HexView;
+class QAbstractScrollArea;
 class QHelpEvent;
 class QPlainTextEdit;
+class QTextCharFormat;
 
 // Shows the blocks of the last pass in the three memos, as decorations that
 // leave text, copies and undo alone: equal blocks share a tint, blocks that
@@ -22,7 +25,7 @@ class BlockMarks : public QObject {
 public:
     // plain is the memo that was enciphered, hex holds the ciphertext's
     // groups, deciphered the text deciphered again.
-    void Attach(QPlainTextEdit* plain, QPlainTextEdit* hex, QPlainTextEdit* deciphered);
+    void Attach(QPlainTextEdit* plain, HexView* hex, QPlainTextEdit* deciphered);
 
     // Removes every mark, at the start of a pass.
     void Clear();
@@ -33,7 +36,7 @@ public:
 
     // What the tooltip says on the character at position of memo; empty
     // where nothing of the last pass is there.
-    QString ToolTipAt(const QPlainTextEdit* memo, qsizetype position) const;
+    QString ToolTipAt(const QWidget* memo, qsizetype position) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +45,14 @@ private:
     enum { Plain, Hex, Deciphered, MemoCount };
 
     bool Current(int memo) const;
+    QPlainTextEdit* Edit(int memo) const; // Plain or Deciphered
+    qsizetype TextLength(int memo) const;
+    // The characters of the lines in view of memo.
+    Span Visible(int memo) const;
+    // The character under point of memo's viewport, -1 for none.
+    qsizetype CharacterAt(int memo, QPoint point) const;
+    // The format of block's decoration; false where it has none.
+    bool FormatOf(int memo, qsizetype block, QTextCharFormat& format) const;
     int MemoOf(const QObject* object) const;
     Span BlocksOf(int memo, Span characters) const;
     Span CharactersOf(int memo, Span blocks) const;
@@ -53,7 +64,8 @@ private:
     void RefreshAll();
     void Stale(int memo);
 
-    std::array<QPlainTextEdit*, MemoCount> memos{};
+    std::array<QAbstractScrollArea*, MemoCount> memos{};
+    HexView* hex = nullptr;
     std::array<std::optional<TextByteMap>, MemoCount> maps; // Plain and Deciphered
     std::array<bool, MemoCount> decorated{};
     std::optional<PassBlocks> blocks;

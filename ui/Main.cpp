@@ -11,15 +11,64 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QProgressDialog>
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWindow>
 
+#include <memory>
 #include <vector>
 
 TMainForm* MainForm = nullptr;
+
+namespace {
+
+// A progress window for a pass that takes longer than half a second: it
+// appears at the first step after that, and each step draws the window anew.
+class PassProgress {
+public:
+    explicit PassProgress(QWidget* owner) : owner(owner) { clock.start(); }
+    PassProgress(const PassProgress&) = delete;
+    PassProgress& operator=(const PassProgress&) = delete;
+
+    void Step(int done, const QString& label) {
+        if (!dialog && clock.elapsed() < 500)
+            return;
+        if (!dialog) {
+            dialog = std::make_unique<QProgressDialog>(owner);
+            dialog->setWindowTitle(QCoreApplication::applicationName());
+            dialog->setWindowModality(Qt::WindowModal);
+            dialog->setCancelButton(nullptr);
+            dialog->setRange(0, Steps);
+            dialog->setMinimumDuration(0);
+            dialog->setMinimumWidth(300);
+            dialog->show();
+            // Drawn only once the window system shows it, which takes a moment.
+            QElapsedTimer shown;
+            shown.start();
+            while (!dialog->windowHandle()->isExposed() && shown.elapsed() < 300)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        }
+        dialog->setLabelText(label);
+        dialog->setValue(done);
+        // Draws the window and the dialog; input waits for the end of the pass.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        dialog->repaint();
+    }
+
+    static constexpr int Steps = 4;
+
+private:
+    QWidget* owner;
+    QElapsedTimer clock;
+    std::unique_ptr<QProgressDialog> dialog;
+};
+
+} // namespace
 
 TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
     SubstituteWindowsFonts();
@@ -46,7 +95,7 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
         box->setContentsMargins(0, 0, 0, 0);
         box->installEventFilter(this);
     }
-    for (QPlainTextEdit* memo : {Memo1, Memo2, Memo3})
+    for (QWidget* memo : std::initializer_list<QWidget*>{Memo1, Memo2, Memo3})
         memo->installEventFilter(this);
 
     // Qt matches Alt+Shift+letter to no accelerator; Windows does, as it does
@@ -87,24 +136,38 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
     Label1->setMinimumWidth(std::max(Label1->minimumWidth(), Label1->sizeHint().width()));
 
     Marks.Attach(Memo1, Memo2, Memo3);
+    SetPlaintextLimit(MaxPlaintextBytes);
+}
+
+void TMainForm::SetPlaintextLimit(qsizetype bytes) {
+    plaintextLimit = bytes;
+    Memo1->SetPasteLimit(bytes);
 }
 
 TMainForm::~TMainForm() = default;
 
 void TMainForm::Button1Click(QObject* /*Sender*/) {
+    // Refused before anything changes, so that the memos keep what they hold.
+    if (Memo1->TextBytes() > plaintextLimit)
+        throw XTextTooLong(plaintextLimit);
+    const WaitCursor hourglass;
+    PassProgress progress(this);
     // The raw text keeps a no-break space, which toPlainText() turns into a blank.
     const QByteArray plaintext = MemoBytes(Memo1->document()->toRawText());
-    const WaitCursor hourglass;
     Marks.Clear();
     ClearAndRepaint(Memo2);
     ClearAndRepaint(Memo3);
 
     const Pass pass(Engine, plaintext);
-    // Written once: appending group by group rewrites the whole text each
-    // time, which takes quadratic time and freezes the window on a long text.
-    SetMemoText(Memo2, pass.CipherHex());
-    SetMemoText(Memo3, MemoText(pass.Deciphered()));
-    Marks.Show(pass.CipherBytes(), plaintext.size());
+    const QByteArray cipher = pass.CipherBytes();
+    Memo2->SetBytes(cipher);
+    progress.Step(1, QStringLiteral("Entschl\u00FCsseln \u2026"));
+    const QString deciphered = MemoText(pass.Deciphered());
+    progress.Step(2, QStringLiteral("Entschl\u00FCsselten Text anzeigen \u2026"));
+    SetMemoText(Memo3, deciphered);
+    progress.Step(3, QStringLiteral("Bl\u00F6cke markieren \u2026"));
+    Marks.Show(cipher, plaintext.size());
+    progress.Step(PassProgress::Steps, QString());
 }
 
 void TMainForm::Button2Click(QObject* /*Sender*/) {
@@ -156,10 +219,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     // A group box's accelerator would focus whichever of its children had the
     // focus last, a button for instance; its caption names the memo.
     if (event->type() == QEvent::Shortcut) {
-        QPlainTextEdit* memo = watched == GroupBox1   ? Memo1
-                               : watched == GroupBox2 ? Memo2
-                               : watched == GroupBox3 ? Memo3
-                                                      : nullptr;
+        QWidget* memo = nullptr;
+        if (watched == GroupBox1)
+            memo = Memo1;
+        else if (watched == GroupBox2)
+            memo = Memo2;
+        else if (watched == GroupBox3)
+            memo = Memo3;
         if (memo) {
             memo->setFocus(Qt::ShortcutFocusReason);
             return true;

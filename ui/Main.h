@@ -31,13 +31,18 @@ public:
     void Button3Click(QObject* Sender, const QString& path = {});
     TPictureForm* PictureForm() const { return pictureForm.data(); }
 
+    // The longest plaintext in bytes that a pass or a paste takes;
+    // MaxPlaintextBytes unless set lower.
+    void SetPlaintextLimit(qsizetype bytes);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Memo1Changed(int position, int charsRemoved, int charsAdded);
     bool fittingMemo1 = false;
-    BlockMarks Marks;                   // the blocks of the last pass, shown in the memos
+    qsizetype plaintextLimit = 0;
+    BlockMarks Marks; // the blocks of the last pass, shown in the memos
     QPointer<TPictureForm> pictureForm; // while it is open
 };
 

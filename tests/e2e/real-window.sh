@@ -163,4 +163,6 @@ wait_for 10 sh -c "! kill -0 $kolvane_pid 2>/dev/null" || fail "kolvane did not 
 status=0
 wait "$kolvane_pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit code $status"
+# Qt's warnings go to the program's output, which a sound run leaves empty.
+[ ! -s "$work/kolvane.log" ] || fail "the program printed warnings"
 echo "real window test passed"

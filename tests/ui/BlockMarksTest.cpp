@@ -1,6 +1,8 @@
 #include "Expected.h"
 #include "Helpers.h"
+#include "tests/QtWarnings.h"
 #include "ui/Codepage.h"
+#include "ui/HexView.h"
 #include "ui/Main.h"
 
 #include <QHelpEvent>
@@ -8,6 +10,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -28,15 +31,45 @@ char* toString(const Mark& m) {
                                .arg(m.Background.name(), m.Underlined ? " underlined" : ""));
 }
 
-QList<Mark> Marks(const QPlainTextEdit* memo) {
+Mark MarkOf(qsizetype first, qsizetype end, const QTextCharFormat& format) {
+    return {static_cast<int>(first), static_cast<int>(end),
+            format.hasProperty(QTextFormat::BackgroundBrush) ? format.background().color()
+                                                             : QColor(),
+            format.fontUnderline()};
+}
+
+// The decorations of a memo: the hex memo's own, the extra selections of the
+// others.
+QList<Mark> Marks(const QWidget* memo) {
     QList<Mark> marks;
-    for (const QTextEdit::ExtraSelection& s : memo->extraSelections())
-        marks.append({s.cursor.selectionStart(), s.cursor.selectionEnd(),
-                      s.format.hasProperty(QTextFormat::BackgroundBrush)
-                          ? s.format.background().color()
-                          : QColor(),
-                      s.format.fontUnderline()});
+    if (const auto* hex = qobject_cast<const HexView*>(memo)) {
+        for (const HexView::Decoration& d : hex->Decorations())
+            marks.append(MarkOf(d.Characters.First, d.Characters.End, d.Format));
+        return marks;
+    }
+    for (const QTextEdit::ExtraSelection& s :
+         qobject_cast<const QPlainTextEdit*>(memo)->extraSelections())
+        marks.append(MarkOf(s.cursor.selectionStart(), s.cursor.selectionEnd(), s.format));
     return marks;
+}
+
+qsizetype TextLength(const QWidget* memo) {
+    if (const auto* hex = qobject_cast<const HexView*>(memo))
+        return hex->Length();
+    return qobject_cast<const QPlainTextEdit*>(memo)->document()->characterCount() - 1;
+}
+
+// Where the character at position is drawn; its right edge is the next one's
+// left edge.
+QRect CharacterRect(QWidget* memo, int position) {
+    if (auto* hex = qobject_cast<HexView*>(memo))
+        return hex->CharacterRect(position);
+    auto* edit = qobject_cast<QPlainTextEdit*>(memo);
+    QTextCursor at(edit->document());
+    at.setPosition(position);
+    const QRect left = edit->cursorRect(at);
+    at.setPosition(position + 1);
+    return QRect(left.topLeft(), QPoint(edit->cursorRect(at).x() - 1, left.bottom()));
 }
 
 QList<Mark> Spans(const QList<Mark>& marks) {
@@ -67,21 +100,21 @@ private slots:
 
 private:
     std::unique_ptr<TMainForm> form;
+    std::array<QAbstractScrollArea*, 3> memos() const {
+        return {form->Memo1, form->Memo2, form->Memo3};
+    }
     void pass(const QString& text) {
         form->Memo1->setPlainText(text);
         QTest::mouseClick(form->Button1, Qt::LeftButton);
     }
     // The tooltip shown with the pointer on the character at position, or
     // below the text for -1.
-    QString toolTipAt(QPlainTextEdit* memo, int position) {
+    QString toolTipAt(QAbstractScrollArea* memo, int position) {
         QPoint point(5, memo->viewport()->height() - 3);
         if (position >= 0) {
-            QTextCursor at(memo->document());
-            at.setPosition(position);
-            const QRect left = memo->cursorRect(at);
-            at.setPosition(position + 1);
+            const QRect cell = CharacterRect(memo, position);
             // Nearer the next character's edge than its own.
-            point = QPoint((left.x() + 3 * memo->cursorRect(at).x()) / 4, left.center().y());
+            point = QPoint((cell.left() + 3 * (cell.right() + 1)) / 4, cell.center().y());
         }
         // The tooltip before goes first: one told to go lingers for a moment.
         QToolTip::hideText();
@@ -92,7 +125,7 @@ private:
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     }
     // Puts the cursor of memo at position the way the keyboard does.
-    void moveTo(QPlainTextEdit* memo, int position) {
+    void moveTo(QWidget* memo, int position) {
         memo->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
         for (int i = 0; i < position; ++i)
@@ -101,6 +134,7 @@ private:
 };
 
 void BlockMarksTest::init() {
+    FailOnEveryWarning();
     form = ShownMainForm();
     QVERIFY(form->isActiveWindow());
 }
@@ -130,7 +164,7 @@ void BlockMarksTest::equalBlocksShareOneTintInAllMemos() {
     form->Key.ExpandKey();
     pass(QStringLiteral("ABCDEFGHabcdefgh"));
     pass(QStringLiteral("ABCDEFGHabcdefgh"));
-    for (QPlainTextEdit* memo : {form->Memo1, form->Memo2, form->Memo3})
+    for (QAbstractScrollArea* memo : memos())
         QVERIFY(Marks(memo).isEmpty());
     QCOMPARE(form->Memo2->accessibleDescription(),
              QStringLiteral("16 Bytes in 2 Bl\u00F6cken; keine gleichen Bl\u00F6cke"));
@@ -140,7 +174,7 @@ void BlockMarksTest::theCursorInEachMemoLightsItsBlock() {
     pass(QStringLiteral("ABCDEFGHABCDEFGH!"));
     const QColor tint = Marks(form->Memo2)[0].Background;
     struct Case {
-        QPlainTextEdit* Memo;
+        QAbstractScrollArea* Memo;
         int Position;
     };
     // Block 3 first: its "!" and its eight groups, zero fill included.
@@ -154,7 +188,7 @@ void BlockMarksTest::theCursorInEachMemoLightsItsBlock() {
         QCOMPARE(Marks(form->Memo2).size(), 3);
     }
     // Then block 1, which has a tint: the link shows instead.
-    for (QPlainTextEdit* memo : {form->Memo1, form->Memo2, form->Memo3}) {
+    for (QAbstractScrollArea* memo : memos()) {
         moveTo(memo, 2);
         const QList<Mark> hex = Marks(form->Memo2);
         QCOMPARE(hex.size(), 2);
@@ -237,7 +271,7 @@ void BlockMarksTest::toolTipsNameTheBlock() {
     pass(QStringLiteral("ABCDEFGHABCDEFGH?"));
     const QString dot = QStringLiteral(" \u00B7 ");
     struct Case {
-        QPlainTextEdit* Memo;
+        QAbstractScrollArea* Memo;
         int Position;
         QString Text;
     };
@@ -275,7 +309,7 @@ void BlockMarksTest::onlyWhatIsInViewIsDecorated() {
     for (int i = 0; i < 500; ++i)
         text += QStringLiteral("ABCDEF\n");
     pass(text);
-    for (QPlainTextEdit* memo : {form->Memo1, form->Memo2, form->Memo3}) {
+    for (QAbstractScrollArea* memo : memos()) {
         const QList<Mark> top = Marks(memo);
         QVERIFY(!top.isEmpty());
         QVERIFY(top.size() < 100);
@@ -283,10 +317,14 @@ void BlockMarksTest::onlyWhatIsInViewIsDecorated() {
         memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
         const QList<Mark> bottom = Marks(memo);
         QVERIFY(bottom.size() < 100);
-        QCOMPARE(bottom.last().End, memo->document()->characterCount() - 1);
+        QCOMPARE(bottom.last().End, TextLength(memo));
         // Every line in view is marked, down to the last.
-        const QTextCursor first = memo->cursorForPosition(QPoint(2, 2));
-        QVERIFY(bottom.first().First <= first.position());
+        const auto* hex = qobject_cast<HexView*>(memo);
+        const qsizetype first =
+            hex ? hex->CharacterAt(QPoint(5, 2))
+                : qobject_cast<QPlainTextEdit*>(memo)->cursorForPosition(QPoint(2, 2)).position();
+        QVERIFY(first >= 0);
+        QVERIFY(bottom.first().First <= first);
     }
 }
 
