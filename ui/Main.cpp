@@ -120,7 +120,8 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
     // window; the memos take dropped text as before.
     setAcceptDrops(true);
     installEventFilter(this);
-    for (QPlainTextEdit* memo : {Memo1, Memo2, Memo3})
+    for (QAbstractScrollArea* memo :
+         std::initializer_list<QAbstractScrollArea*>{Memo1, Memo2, Memo3})
         memo->viewport()->installEventFilter(this);
 
     // Memo2's selection shows only while it has the focus, as an edit

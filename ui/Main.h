@@ -42,7 +42,7 @@ private:
     void Memo1Changed(int position, int charsRemoved, int charsAdded);
     bool fittingMemo1 = false;
     qsizetype plaintextLimit = 0;
-    BlockMarks Marks; // the blocks of the last pass, shown in the memos
+    BlockMarks Marks;                   // the blocks of the last pass, shown in the memos
     QPointer<TPictureForm> pictureForm; // while it is open
 };
 

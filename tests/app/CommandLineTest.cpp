@@ -1,5 +1,6 @@
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
+#include "tests/QtWarnings.h"
 #include "ui/PicturePass.h"
 
 #include <QDir>
@@ -46,6 +47,7 @@ class CommandLineTest : public QObject {
 
 private slots:
     void initTestCase();
+    void init() { FailOnEveryWarning(); }
     void writesThePicturesOfTheWindow();
     void aRandomKeyWithoutOne();
     void usageErrors_data();

@@ -65,8 +65,7 @@ Bytes ByDefinition(const Bytes& plain, const std::uint8_t* iv, const std::uint16
 
 TEST_F(CBC, EnciphersAsDefinedAndDeciphersOnEveryPathAndLength) {
     const Bytes plain = RandomBytes(300);
-    for (int p = 0; p < IDEABlocks::PathCount; ++p) {
-        const auto path = static_cast<IDEABlocks::Path>(p);
+    for (const IDEABlocks::Path path : IDEABlocks::Paths()) {
         if (!IDEABlocks::ForcePath(path))
             continue; // this processor lacks the path; the others cover the bytes
         // Every length of a few blocks around the widest path's width.
@@ -77,15 +76,14 @@ TEST_F(CBC, EnciphersAsDefinedAndDeciphersOnEveryPathAndLength) {
                               static_cast<std::uint32_t>(n), iv);
             ASSERT_EQ(Bytes(cipher.Buf, cipher.Buf + cipher.Len),
                       ByDefinition(part, iv, key.EncryptSubkeys()))
-                << IDEABlocks::PathName(path) << " " << n;
+                << path->Name << " " << n;
 
             char* back = nullptr;
             engine.DecryptCBC(cipher, back, iv);
             const std::unique_ptr<char[]> owned(back);
             Bytes expected = part;
             expected.resize(cipher.Len, 0);
-            ASSERT_EQ(Bytes(back, back + cipher.Len), expected)
-                << IDEABlocks::PathName(path) << " " << n;
+            ASSERT_EQ(Bytes(back, back + cipher.Len), expected) << path->Name << " " << n;
         }
     }
 }

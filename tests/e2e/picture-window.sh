@@ -86,6 +86,5 @@ wait_for 10 sh -c "! kill -0 $kolvane_pid 2>/dev/null" || fail "kolvane did not 
 status=0
 wait "$kolvane_pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit code $status"
-# Nothing said on the way but Qt's note on the runtime folder.
-! grep -v '^QStandardPaths' "$work/kolvane.log" || fail "kolvane wrote messages"
+[ ! -s "$work/kolvane.log" ] || fail "the program printed warnings"
 echo "picture window: opened, pointed, a file opened, closed"

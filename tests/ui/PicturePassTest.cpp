@@ -2,6 +2,7 @@
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
 #include "tests/BlockByBlock.h"
+#include "tests/QtWarnings.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -73,6 +74,7 @@ class PicturePassTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnEveryWarning(); }
     void bytesAreRgbaRowAfterRow_data();
     void bytesAreRgbaRowAfterRow();
     void blocksAreTwoPixelsAndTheFillIsNotDrawn();

@@ -1,4 +1,5 @@
 #include "Helpers.h"
+#include "tests/QtWarnings.h"
 #include "ui/Main.h"
 #include "ui/Picture.h"
 #include "ui/PicturePass.h"
@@ -84,6 +85,7 @@ private:
 };
 
 void PictureWindowTest::init() {
+    FailOnEveryWarning();
     form = ShownMainForm();
 }
 
