@@ -6,8 +6,11 @@
 #include "GenKey.h"
 #include "Memos.h"
 #include "Pass.h"
+#include "Picture.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
@@ -23,15 +26,6 @@
 TMainForm* MainForm = nullptr;
 
 namespace {
-
-// The hourglass for as long as a pass runs, however it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // A progress window for a pass that takes longer than half a second: it
 // appears at the first step after that, and each step draws the window anew.
@@ -89,6 +83,8 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
             [this] { Dispatch([this] { Button1Click(Button1); }); });
     connect(Button2, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Button2Click(Button2); }); });
+    connect(Button3, &QPushButton::clicked, this,
+            [this] { Dispatch([this] { Button3Click(Button3); }); });
     connect(Memo1->document(), &QTextDocument::contentsChange, this,
             [this](int position, int charsRemoved, int charsAdded) {
                 Dispatch([&] { Memo1Changed(position, charsRemoved, charsAdded); });
@@ -118,6 +114,15 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
     shifted(GroupBox3->title(), [this] { Memo3->setFocus(Qt::ShortcutFocusReason); });
     shifted(Button1->text(), [this] { Button1->animateClick(); });
     shifted(Button2->text(), [this] { Button2->animateClick(); });
+    shifted(Button3->text(), [this] { Button3->animateClick(); });
+
+    // A picture file dropped anywhere on the window opens the picture
+    // window; the memos take dropped text as before.
+    setAcceptDrops(true);
+    installEventFilter(this);
+    for (QAbstractScrollArea* memo :
+         std::initializer_list<QAbstractScrollArea*>{Memo1, Memo2, Memo3})
+        memo->viewport()->installEventFilter(this);
 
     // Memo2's selection shows only while it has the focus, as an edit
     // control's does, so that no stale block sits over the next hex text.
@@ -126,6 +131,10 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
                      palette.color(QPalette::Inactive, QPalette::Button));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     Memo2->setPalette(palette);
+
+    // The notice keeps the width of its text when it is emptied, so that
+    // "Bild …" right of it stays where it is.
+    Label1->setMinimumWidth(std::max(Label1->minimumWidth(), Label1->sizeHint().width()));
 
     Marks.Attach(Memo1, Memo2, Memo3);
     SetPlaintextLimit(MaxPlaintextBytes);
@@ -168,9 +177,33 @@ void TMainForm::Button2Click(QObject* /*Sender*/) {
         GenKeyForm.exec();
     }
     Label1->clear();
+    if (pictureForm)
+        pictureForm->Renew();
+}
+
+void TMainForm::Button3Click(QObject* /*Sender*/, const QString& path) {
+    if (!pictureForm) {
+        // A window of its own, which goes with the main window.
+        pictureForm = new TPictureForm(&Key, this);
+        pictureForm->show();
+    }
+    pictureForm->activateWindow();
+    if (!path.isEmpty())
+        pictureForm->OpenFile(path);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+        event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString path = DroppedPictureFile(drop->mimeData());
+        if (!path.isEmpty()) {
+            drop->acceptProposedAction();
+            if (event->type() == QEvent::Drop)
+                Dispatch([&] { Button3Click(this, path); });
+            return true;
+        }
+    }
     // Alt with a key is a command and never types: what no accelerator takes
     // must not slip into the plaintext unnoticed.
     if (event->type() == QEvent::KeyPress &&
