@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
 
@@ -76,16 +77,16 @@ PassBlocks::PassBlocks(const QByteArray& cipher, qsizetype plaintext,
             return Value != o.Value ? Value < o.Value : Block < o.Block;
         }
     };
-    // Dealt first into buckets by the value's top bits, then each bucket
-    // sorted: a ciphertext's blocks spread evenly over the buckets, so the
-    // sorts are short, and a comparison sort of millions of blocks takes a
-    // good part of a long pass.
-    constexpr int BucketBits = 16;
-    const auto bucketOf = [](std::uint64_t value) {
-        return static_cast<std::size_t>(value >> (64 - BucketBits));
+    // Dealt first into buckets by the value's top bits, about one bucket a
+    // block and 65536 at most, then each bucket sorted: a ciphertext's blocks
+    // spread evenly over the buckets, so the sorts are short, and a
+    // comparison sort of millions of blocks takes a good part of a long pass.
+    const int bucketBits = std::clamp(static_cast<int>(std::bit_width(blocks)), 1, 16);
+    const auto bucketOf = [bucketBits](std::uint64_t value) {
+        return static_cast<std::size_t>(value >> (64 - bucketBits));
     };
     std::vector<std::uint64_t> values(blocks);
-    std::vector<std::size_t> bucketStart((std::size_t{1} << BucketBits) + 1, 0);
+    std::vector<std::size_t> bucketStart((std::size_t{1} << bucketBits) + 1, 0);
     for (std::size_t b = 0; b < blocks; ++b) {
         std::memcpy(&values[b], cipher.constData() + b * BlockBytes, BlockBytes);
         ++bucketStart[bucketOf(values[b]) + 1];
