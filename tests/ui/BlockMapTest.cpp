@@ -4,6 +4,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <vector>
 
 Q_DECLARE_METATYPE(Span)
@@ -143,6 +146,34 @@ void BlockMapTest::equalBlocksFormSetsInTheOrderTheyComeIn() {
     nearly[15] = 'b';
     QCOMPARE(PassBlocks(nearly, 16, std::nullopt).EqualSets(), 0);
     QCOMPARE(PassBlocks(QByteArray(), 0, std::nullopt).Blocks(), 0);
+
+    // Blocks of every value range, every third one a copy of an earlier one,
+    // against the sets read off block by block.
+    for (const int count : {3, 5000}) {
+        std::mt19937_64 rng(count);
+        QByteArray cipher;
+        for (int b = 0; b < count; ++b) {
+            const qsizetype copied = b % 3 == 2 ? static_cast<qsizetype>(rng() % b) : -1;
+            const std::uint64_t value = rng();
+            cipher += copied >= 0 ? cipher.mid(copied * BlockBytes, BlockBytes)
+                                  : QByteArray(reinterpret_cast<const char*>(&value), BlockBytes);
+        }
+        const PassBlocks found(cipher, cipher.size(), std::nullopt);
+        std::map<QByteArray, std::vector<qsizetype>> byValue;
+        for (qsizetype b = 0; b < count; ++b)
+            byValue[cipher.mid(b * BlockBytes, BlockBytes)].push_back(b);
+        std::vector<std::vector<qsizetype>> sets;
+        for (const auto& [value, members] : byValue)
+            if (members.size() > 1)
+                sets.push_back(members);
+        std::sort(sets.begin(), sets.end());
+        QCOMPARE(found.EqualSets(), static_cast<qsizetype>(sets.size()));
+        for (int set = 0; set < found.EqualSets(); ++set) {
+            QCOMPARE(Members(found, set), sets[static_cast<std::size_t>(set)]);
+            for (const qsizetype b : sets[static_cast<std::size_t>(set)])
+                QCOMPARE(found.SetOf(b), set);
+        }
+    }
 }
 
 void BlockMapTest::changedBlocksAgainstThePassBefore_data() {
