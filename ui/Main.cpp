@@ -44,6 +44,10 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
             [this] { Dispatch([this] { Button1Click(Button1); }); });
     connect(Button2, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Button2Click(Button2); }); });
+    // The marks hear of a change to Memo1 before Memo1Changed fits the new
+    // text to the code page, which changes it again and moves the cursor: the
+    // marks must not place themselves by the text that was there before.
+    Marks.Attach(Memo1, Memo2, Memo3);
     connect(Memo1->document(), &QTextDocument::contentsChange, this,
             [this](int position, int charsRemoved, int charsAdded) {
                 Dispatch([&] { Memo1Changed(position, charsRemoved, charsAdded); });
@@ -81,8 +85,6 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
                      palette.color(QPalette::Inactive, QPalette::Button));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     Memo2->setPalette(palette);
-
-    Marks.Attach(Memo1, Memo2, Memo3);
 }
 
 TMainForm::~TMainForm() = default;
