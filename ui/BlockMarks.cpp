@@ -17,13 +17,6 @@
 
 namespace {
 
-// Light enough that black text stays readable on every one.
-const QColor Tints[] = {QColor(0xFF, 0xC4, 0xC4), QColor(0xB8, 0xE8, 0xBD),
-                        QColor(0xBE, 0xD3, 0xFF), QColor(0xFF, 0xE5, 0x8F),
-                        QColor(0xDE, 0xC6, 0xF2), QColor(0xAE, 0xE6, 0xE6)};
-constexpr int TintCount = sizeof(Tints) / sizeof(Tints[0]);
-const QColor LinkColor(0xFF, 0xB8, 0x4D);
-
 qsizetype TextLength(const QPlainTextEdit* memo) {
     return memo->document()->characterCount() - 1;
 }
@@ -95,7 +88,21 @@ void BlockMarks::Moved() {
     });
 }
 
+void BlockMarks::SetScheme(const MarkColours& scheme, const QColor& plainFace,
+                           const QColor& hexFace, const QColor& decipheredFace) {
+    colours = scheme;
+    faces = {plainFace, hexFace, decipheredFace};
+    RefreshAll();
+}
+
+void BlockMarks::KeyChanged() {
+    Clear();
+    earlierKey = true;
+    RefreshAll();
+}
+
 void BlockMarks::Clear() {
+    earlierKey = false;
     blocks.reset();
     for (auto& map : maps)
         map.reset();
@@ -181,25 +188,39 @@ void BlockMarks::RefreshAll() {
 void BlockMarks::Refresh(int memo) {
     QPlainTextEdit* edit = memos[memo];
     QList<QTextEdit::ExtraSelection> selections;
-    if (Current(memo) && TextLength(edit) > 0) {
+    if (earlierKey && memo != Plain && TextLength(edit) > 0) {
+        QTextEdit::ExtraSelection greyed;
+        greyed.format.setForeground(colours.Faded(faces[memo]));
+        greyed.cursor = QTextCursor(edit->document());
+        greyed.cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        selections.append(greyed);
+    } else if (Current(memo) && TextLength(edit) > 0) {
         const Span visible =
             BlocksOf(memo, Intersect(VisibleCharacters(edit), {0, TextLength(edit)}));
         for (qsizetype b = visible.First; b < visible.End; ++b) {
             const int set = blocks->SetOf(b);
-            const bool changed = memo == Hex && blocks->Changed(b);
+            const bool changed = blocks->Changed(b);
             const bool lit = b >= linked.First && b < linked.End;
-            if (set < 0 && !changed && !lit)
+            const bool shaded = b % 2 == 1;
+            // Every block of the hex has its mark: its text is drawn by the
+            // marks alone, so that a selection without the focus, drawn in
+            // no colour, leaves it as it is.
+            const bool faced = memo == Hex;
+            if (set < 0 && !changed && !lit && !shaded && !faced)
                 continue;
             QTextEdit::ExtraSelection selection;
-            if (lit)
-                selection.format.setBackground(LinkColor);
-            else if (set >= 0)
-                selection.format.setBackground(Tints[set % TintCount]);
-            if (lit || set >= 0)
-                selection.format.setForeground(Qt::black);
+            if (lit || set >= 0 || shaded || faced) {
+                const QColor face = lit        ? colours.Light()
+                                    : set >= 0 ? colours.Tint(set)
+                                               : faces[memo];
+                selection.format.setBackground(shaded ? colours.Shaded(face) : face);
+                selection.format.setForeground(lit ? colours.LightText() : colours.Text());
+            }
             if (changed) {
                 selection.format.setFontUnderline(true);
-                selection.format.setFontWeight(QFont::Bold);
+                // Bold only in the fixed-pitch hex, where it moves no glyph.
+                if (memo == Hex)
+                    selection.format.setFontWeight(QFont::Bold);
             }
             const Span chars = CharactersOf(memo, {b, b + 1});
             selection.cursor = QTextCursor(edit->document());
@@ -225,7 +246,12 @@ void BlockMarks::Stale(int memo) {
 
 QString BlockMarks::ToolTipAt(const QPlainTextEdit* memo, qsizetype position) const {
     const int m = MemoOf(memo);
-    if (m < 0 || !Current(m) || position < 0 || position >= TextLength(memo))
+    if (m < 0 || position < 0 || position >= TextLength(memo))
+        return {};
+    if (earlierKey && m != Plain)
+        return QStringLiteral("Dieser Text stammt vom vorigen Schl\u00FCssel. \u201EIDEA "
+                              "starten\u201C zeigt, was der neue daraus macht.");
+    if (!Current(m))
         return {};
     const Span found = BlocksOf(m, {position, position + 1});
     QStringList lines;

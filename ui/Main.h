@@ -5,7 +5,10 @@
 #include "cipher/IDEAKey.h"
 #include "ui_Main.h"
 
+#include <QPointer>
 #include <QWidget>
+
+class THelpForm;
 
 // The program's window: the plaintext, its ciphertext in hex and the text
 // deciphered again, under the key the window owns.
@@ -25,11 +28,23 @@ public:
     // "Schlüssel generieren": a new key from 64 key presses.
     void Button2Click(QObject* Sender);
 
+    // The help window, beside this one; F1 and the memos' context menus.
+    void ShowHelp();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Memo1Changed(int position, int charsRemoved, int charsAdded);
+    void MemoContextMenu(QPlainTextEdit* memo, const QPoint& position);
+    // The notice and the buttons' tooltips after a change of key.
+    void ShowKeyState();
+    // The colours of the scheme in force, for the memos and the legend.
+    void ApplyScheme();
+    QPointer<THelpForm> helpForm;
+    bool placed = false;
     bool fittingMemo1 = false;
     BlockMarks Marks; // the blocks of the last pass, shown in the memos
 };

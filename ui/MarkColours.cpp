@@ -152,3 +152,12 @@ QColor MarkColours::Shaded(const QColor& colour) const {
     const double L = ToLab(colour).L;
     return WithLightness(colour, L + (ToLab(text).L > L ? ShadeStep : -ShadeStep));
 }
+
+QColor MarkColours::Faded(const QColor& background) const {
+    return WithLightness(text, (ToLab(text).L + ToLab(background).L) / 2);
+}
+
+QColor HexTextColour(const QColor& buttonFace, const QColor& buttonText) {
+    const QColor black(Qt::black);
+    return ContrastRatio(black, buttonFace) >= ReadableContrast ? black : buttonText.toRgb();
+}

@@ -18,6 +18,10 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // 1 apart; below about 0.02 most people see no difference.
 double ColourDistance(const QColor& a, const QColor& b);
 
+// The hex text's colour: black, as designed, on a light button face; the
+// scheme's button text on a dark one, where black could hardly be read.
+QColor HexTextColour(const QColor& buttonFace, const QColor& buttonText);
+
 // WCAG AA for text.
 constexpr double ReadableContrast = 4.5;
 // Sets of equal blocks up to this many get tints that differ from each
@@ -45,6 +49,9 @@ public:
     // colour a little toward the text, for every other block; the text on
     // it keeps its contrast.
     QColor Shaded(const QColor& colour) const;
+    // The text greyed: halfway to background, for a text that no longer
+    // follows from what the window holds.
+    QColor Faded(const QColor& background) const;
 
 private:
     QColor text;

@@ -14,6 +14,7 @@ private slots:
     void contrastAndDistanceOfKnownColours();
     void everyMarkIsReadableAndTheTintsDistinct_data();
     void everyMarkIsReadableAndTheTintsDistinct();
+    void theHexTextIsBlackOnlyOnALightFace();
 };
 
 void MarkColoursTest::contrastAndDistanceOfKnownColours() {
@@ -101,6 +102,14 @@ void MarkColoursTest::everyMarkIsReadableAndTheTintsDistinct() {
     // Sets that follow each other are far apart, not neighbours in hue.
     for (int set = 0; set + 1 < DistinctTints; ++set)
         QVERIFY(ColourDistance(colours.Tint(set), colours.Tint(set + 1)) > 2 * DistinctDistance);
+}
+
+void MarkColoursTest::theHexTextIsBlackOnlyOnALightFace() {
+    const QColor light(0xEF, 0xEF, 0xEF), dark(0x35, 0x35, 0x35), white(Qt::white);
+    QCOMPARE(HexTextColour(light, QColor(0x20, 0x20, 0x20)), QColor(Qt::black));
+    QCOMPARE(HexTextColour(dark, white), white);
+    // A face of middle grey still takes black, which reads on it.
+    QCOMPARE(HexTextColour(QColor(0x90, 0x90, 0x90), white), QColor(Qt::black));
 }
 
 QTEST_APPLESS_MAIN(MarkColoursTest)
