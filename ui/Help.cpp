@@ -43,7 +43,6 @@ void THelpForm::ShowLegend(const MarkColours& colours, const QColor& background,
     for (const auto& [name, colour] : samples)
         html.replace(QStringLiteral("{{%1}}").arg(QLatin1String(name)), colour.name());
     html.replace(QStringLiteral("{{DISTINCT}}"), QString::number(DistinctTints));
-    html.replace(QStringLiteral("{{LIMIT}}"), QString());
     // A new legend keeps the reader's place.
     const int scroll = Browser->verticalScrollBar()->value();
     Browser->setHtml(html);

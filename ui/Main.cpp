@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -207,8 +208,15 @@ void TMainForm::ApplyScheme() {
 void TMainForm::ShowHelp() {
     if (!helpForm) {
         helpForm = new THelpForm(this);
-        // Beside the main window, where there is room.
-        helpForm->move(frameGeometry().topRight() + QPoint(8, 0));
+        // Beside the main window, as wide as there is room for, so that
+        // both can be seen at once.
+        const QRect beside = frameGeometry();
+        if (const QScreen* screen = this->screen()) {
+            const int room = screen->availableGeometry().right() - beside.right() - 16;
+            if (room >= 360)
+                helpForm->resize(std::min(helpForm->width(), room), helpForm->height());
+        }
+        helpForm->move(beside.topRight() + QPoint(8, 0));
     }
     const QColor face = palette().color(QPalette::Active, QPalette::Button);
     helpForm->ShowLegend(Marks.Colours(), face, Marks.Colours().Faded(face));

@@ -12,7 +12,41 @@ class WindowFaultsTest : public QObject {
 
 private slots:
     void pastingOverAMarkedTextWarnsOfNothing();
+    void ctrlTabLeavesMemo1();
+    void theKeyDialogIsADialogOfTheMainWindow();
 };
+
+void WindowFaultsTest::ctrlTabLeavesMemo1() {
+    const auto form = ShownMainForm();
+    form->Memo1->setFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), form->Button1);
+    form->Memo1->setFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), form->Memo3);
+    // Neither typed a tab; Tab alone still does.
+    QVERIFY(form->Memo1->toPlainText().isEmpty());
+    form->Memo1->setFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_Tab);
+    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("\t"));
+}
+
+void WindowFaultsTest::theKeyDialogIsADialogOfTheMainWindow() {
+    const auto form = ShownMainForm();
+    Qt::WindowFlags flags;
+    QWidget* parent = nullptr;
+    WhenModal([&](QWidget* modal) {
+        flags = modal->windowFlags();
+        parent = modal->parentWidget();
+        modal->close();
+    });
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    QCOMPARE(parent, form.get());
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+}
 
 void WindowFaultsTest::pastingOverAMarkedTextWarnsOfNothing() {
     // The marks of the pass lie at positions of the text pasted over.
