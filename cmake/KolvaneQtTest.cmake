@@ -3,7 +3,6 @@
 # offscreen platform, so that no display is needed.
 function(kolvane_qt_test name library)
     add_executable(${name} ${ARGN})
-    set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE ${library} Qt6::Test kolvane_warnings)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -17,7 +17,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation fonts-dejavu-core librsvg2-bin
     qt6-translations-l10n
     # installing and packaging it, and checking the result
-    desktop-file-utils appstream hicolor-icon-theme dpkg-dev file
+    desktop-file-utils appstream hicolor-icon-theme dpkg-dev file lintian
     # the real-window test; its dark scheme is GTK's Adwaita dark through Qt's GTK theme
     xvfb xauth openbox x11-utils xdotool xclip imagemagick qt6-gtk-platformtheme
 )
