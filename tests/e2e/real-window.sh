@@ -44,6 +44,18 @@ expect_memo() {
     done
 }
 
+# Closes the main window, which ends the program with exit code 0, having
+# printed nothing: no Qt warning in the whole session.
+close_and_check() {
+    xdotool windowactivate --sync "$main"
+    xdotool key alt+F4
+    wait_for 10 sh -c "! kill -0 $kolvane_pid 2>/dev/null" || fail "kolvane did not exit"
+    local status=0
+    wait "$kolvane_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "exit code $status"
+    [ ! -s "$work/kolvane.log" ] || fail "the program printed: $(cat "$work/kolvane.log")"
+}
+
 # Memo1 has the focus at start. Type a line, then paste one with umlauts and
 # a character that Windows-1252 lacks, which Memo1 shows as '?'. (xdotool
 # types characters beyond ASCII by remapping keys in flight, which drops some
@@ -117,11 +129,16 @@ both_shown() {
 }
 sleep 0.5
 wait_for 5 both_shown || fail "a minimized key dialog stays hidden"
-dialog=$(xdotool search --onlyvisible --name '^Schlüsselgenerierung$' | head -n1)
-xdotool windowactivate --sync "$dialog"
-xdotool key alt+F4
-wait_for 10 sh -c '! xdotool search --onlyvisible --name "^Schlüsselgenerierung\$" >/dev/null' ||
-    fail "the dialog did not close after minimizing"
+# Closed through the window manager once it has the focus again.
+close_dialog() {
+    local d
+    d=$(xdotool search --onlyvisible --name '^Schlüsselgenerierung$' | head -n1) || return 0
+    [ -n "$d" ] || return 0
+    xdotool windowactivate --sync "$d" 2>/dev/null && xdotool key alt+F4
+    sleep 0.5
+    ! xdotool search --onlyvisible --name '^Schlüsselgenerierung$' >/dev/null
+}
+wait_for 15 close_dialog || fail "the dialog did not close after minimizing"
 
 # Tooltips: the notice explains the weak all-zero key, which is still in
 # force after the dialog was closed early.
@@ -220,13 +237,7 @@ sleep 0.3
 import -window root "$artifacts/help-legend.png"
 xdotool key Escape
 
-# Closing the main window ends the program with exit code 0.
-xdotool windowactivate --sync "$main"
-xdotool key alt+F4
-wait_for 10 sh -c "! kill -0 $kolvane_pid 2>/dev/null" || fail "kolvane did not exit"
-status=0
-wait "$kolvane_pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status"
+close_and_check
 
 # A dark scheme: Memo2's text takes the light button text, every mark
 # stays readable.
@@ -252,14 +263,6 @@ awk -v m="$dark_face" 'BEGIN { exit !(m < 0.3) }' || fail "the hex lies on no da
 light_text=$(convert "$work/dark.png" -crop 523x40+2+152 +repage -colorspace Gray -threshold 90% \
     -format '%[fx:mean*w*h]' info:)
 awk -v n="$light_text" 'BEGIN { exit !(n > 30) }' || fail "the hex text is not light ($light_text)"
-grep -q 'QTextCursor\|QWidget::\|QLayout' "$work/kolvane.log" &&
-    fail "Qt warned: $(cat "$work/kolvane.log")"
 
-# Closing the main window ends the program with exit code 0.
-xdotool windowactivate --sync "$main"
-xdotool key alt+F4
-wait_for 10 sh -c "! kill -0 $kolvane_pid 2>/dev/null" || fail "kolvane did not exit"
-status=0
-wait "$kolvane_pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status"
+close_and_check
 echo "real window test passed"
