@@ -202,7 +202,12 @@ void TMainForm::ApplyScheme() {
     Marks.SetScheme(MarkColours(face, hexText), scheme.color(QPalette::Active, QPalette::Base),
                     face, face);
     if (helpForm)
-        helpForm->ShowLegend(Marks.Colours(), face, Marks.Colours().Faded(face));
+        ShowLegend();
+}
+
+void TMainForm::ShowLegend() {
+    const QColor face = palette().color(QPalette::Active, QPalette::Button);
+    helpForm->ShowLegend(Marks.Colours(), face, Marks.Colours().Faded(face));
 }
 
 void TMainForm::ShowHelp() {
@@ -218,8 +223,7 @@ void TMainForm::ShowHelp() {
         }
         helpForm->move(beside.topRight() + QPoint(8, 0));
     }
-    const QColor face = palette().color(QPalette::Active, QPalette::Button);
-    helpForm->ShowLegend(Marks.Colours(), face, Marks.Colours().Faded(face));
+    ShowLegend();
     helpForm->show();
     KeepOnScreen(helpForm);
     helpForm->raise();

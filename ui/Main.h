@@ -43,6 +43,8 @@ private:
     void ShowKeyState();
     // The colours of the scheme in force, for the memos and the legend.
     void ApplyScheme();
+    // The help's legend in those colours.
+    void ShowLegend();
     QPointer<THelpForm> helpForm;
     bool placed = false;
     bool fittingMemo1 = false;
