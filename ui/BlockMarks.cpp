@@ -202,14 +202,10 @@ void BlockMarks::Refresh(int memo) {
             const bool changed = blocks->Changed(b);
             const bool lit = b >= linked.First && b < linked.End;
             const bool shaded = b % 2 == 1;
-            // Every block of the hex has its mark: its text is drawn by the
-            // marks alone, so that a selection without the focus, drawn in
-            // no colour, leaves it as it is.
-            const bool faced = memo == Hex;
-            if (set < 0 && !changed && !lit && !shaded && !faced)
+            if (set < 0 && !changed && !lit && !shaded)
                 continue;
             QTextEdit::ExtraSelection selection;
-            if (lit || set >= 0 || shaded || faced) {
+            if (lit || set >= 0 || shaded) {
                 const QColor face = lit        ? colours.Light()
                                     : set >= 0 ? colours.Tint(set)
                                                : faces[memo];

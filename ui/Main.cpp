@@ -12,9 +12,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -77,6 +79,9 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
     // marks must not place themselves by the text that was there before.
     Marks.Attach(Memo1, Memo2, Memo3);
     ApplyScheme();
+    // A selection put aside belongs to the text it was made in.
+    connect(Memo2->document(), &QTextDocument::contentsChanged, this,
+            [this] { hexSelection.reset(); });
     connect(Memo1->document(), &QTextDocument::contentsChange, this,
             [this](int position, int charsRemoved, int charsAdded) {
                 Dispatch([&] { Memo1Changed(position, charsRemoved, charsAdded); });
@@ -190,14 +195,10 @@ void TMainForm::ApplyScheme() {
     const QColor face = scheme.color(QPalette::Active, QPalette::Button);
     const QColor hexText =
         HexTextColour(face, scheme.color(QPalette::Active, QPalette::ButtonText));
-    // Memo2 lies on the button face. Its selection shows only while it has
-    // the focus, as an edit control's does; without it, it is drawn in no
-    // colour over the marks, which draw the text (BlockMarks).
+    // Memo2 lies on the button face.
     QPalette hex = scheme;
     hex.setColor(QPalette::Base, face);
     hex.setColor(QPalette::Text, hexText);
-    hex.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
-    hex.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::transparent);
     Memo2->setPalette(hex);
     Marks.SetScheme(MarkColours(face, hexText), scheme.color(QPalette::Active, QPalette::Base),
                     face, face);
@@ -267,6 +268,29 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         return (key->modifiers() & Qt::AltModifier) && !key->text().isEmpty();
+    }
+    // Memo2's selection shows only while it has the focus, as an edit
+    // control's does: without the focus it is put aside, so that it hides
+    // no mark, and it comes back with the focus, to be copied.
+    if (watched == Memo2 &&
+        (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        QTextCursor cursor = Memo2->textCursor();
+        if (event->type() == QEvent::FocusOut && cursor.hasSelection()) {
+            hexSelection = Span{cursor.anchor(), cursor.position()};
+            cursor.clearSelection();
+        } else if (event->type() == QEvent::FocusIn && hexSelection) {
+            cursor.setPosition(static_cast<int>(hexSelection->First));
+            cursor.setPosition(static_cast<int>(hexSelection->End), QTextCursor::KeepAnchor);
+            hexSelection.reset();
+        } else {
+            return false;
+        }
+        // Where the view is stays as it is.
+        const int scrolled = Memo2->verticalScrollBar()->value();
+        Memo2->setTextCursor(cursor);
+        Memo2->verticalScrollBar()->setValue(scrolled);
+        return false;
     }
     // The style sets a group box's margins again when its font or style
     // changes.

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class THelpForm;
 
 // The program's window: the plaintext, its ciphertext in hex and the text
@@ -46,6 +48,7 @@ private:
     // The help's legend in those colours.
     void ShowLegend();
     QPointer<THelpForm> helpForm;
+    std::optional<Span> hexSelection; // Memo2's, put aside while it has no focus
     bool placed = false;
     bool fittingMemo1 = false;
     BlockMarks Marks; // the blocks of the last pass, shown in the memos

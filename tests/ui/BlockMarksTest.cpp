@@ -382,7 +382,7 @@ void BlockMarksTest::everyOtherBlockIsShaded() {
     QCOMPARE(AllMarks(form->Memo1), (QList<Mark>{{8, 16, colours.Shaded(base), false}}));
     const QColor button = form->palette().color(QPalette::Button);
     QCOMPARE(AllMarks(form->Memo3), (QList<Mark>{{8, 16, colours.Shaded(button), false}}));
-    QCOMPARE(AllMarks(form->Memo2)[1], (Mark{40, 80, colours.Shaded(button), false}));
+    QCOMPARE(AllMarks(form->Memo2), (QList<Mark>{{40, 80, colours.Shaded(button), false}}));
     // The text and what is copied stay as they are.
     QCOMPARE(form->Memo3->toPlainText(), QStringLiteral("ABCDEFGHabcdefghXYZ"));
 }
