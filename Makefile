@@ -47,8 +47,6 @@ fuzz-build: deps
 fuzz: fuzz-build
 	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# The marks benchmark runs three times, not five: its pass on 1 MiB of one
-# character takes about 40 s a run.
 bench:
 	@scripts/install-deps.sh bench
 	cmake --preset bench -B $(BENCH_BUILD) $(CMAKE_FLAGS)
@@ -56,7 +54,7 @@ bench:
 	$(BENCH_BUILD)/bench/kolvane_bench
 	$(BENCH_BUILD)/bench/kolvane_peer_bench
 	$(BENCH_BUILD)/bench/kolvane_pass_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-	$(BENCH_BUILD)/bench/kolvane_marks_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+	$(BENCH_BUILD)/bench/kolvane_marks_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 # PREFIX, and DESTDIR for a staged install; uninstall removes what install listed.
 install: build

@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "cipher/CoreDumps.h"
+
 #include <QIcon>
 #include <QLibraryInfo>
 
@@ -19,6 +21,8 @@ QIcon MainIcon() {
 const QString ApplicationId = QStringLiteral(KOLVANE_APP_ID);
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Before the main window makes the key: a crash must not write it out.
+    ForbidCoreDumps();
     setWindowIcon(MainIcon());
     // Lets the desktop match the windows to the installed entry and its icon.
     setDesktopFileName(ApplicationId);

@@ -1,9 +1,12 @@
 #include "CipherLoops.h"
+#include "cipher/IDEABlocks.h"
 #include "cipher/Wipe.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -42,9 +45,22 @@ void BM_ExpandKey(benchmark::State& state) {
     }
 }
 
+// A new key each time, as the branch predictor cannot learn: the cost of a
+// key generation's last step.
+void BM_ExpandKeyRandom(benchmark::State& state) {
+    std::vector<char> keys = RandomBytes(16 * 4096);
+    IDEAKey key;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        std::memcpy(key.UserKey, keys.data() + next, 16);
+        next = (next + 16) % keys.size();
+        key.ExpandKey();
+        benchmark::DoNotOptimize(key.DecryptKey);
+    }
+}
+
 // What every Encrypt and Decrypt adds by clearing the stack after the
-// blocks: the depths cleared for the portable path, SSE2, AVX2 and
-// AVX-512BW. Compare with BM_Encrypt/1024.
+// blocks: the depth cleared for each path. Compare with BM_Encrypt/1024.
 void BM_WipeStack(benchmark::State& state) {
     for (auto _ : state) {
         WipeStack(static_cast<std::size_t>(state.range(0)));
@@ -52,9 +68,17 @@ void BM_WipeStack(benchmark::State& state) {
     }
 }
 
+const bool WipeStackOfEveryPath = [] {
+    for (const IDEABlocks::Path path : IDEABlocks::Paths())
+        benchmark::RegisterBenchmark((std::string("BM_WipeStack/") + path->Name).c_str(),
+                                     BM_WipeStack)
+            ->Arg(static_cast<std::int64_t>(path->StackBytes));
+    return true;
+}();
+
 } // namespace
 
-BENCHMARK(BM_WipeStack)->Arg(3 << 9)->Arg(3 << 10)->Arg(5 << 10)->Arg(12 << 10);
 BENCHMARK(BM_Encrypt)->Arg(1 << 10)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Arg(64 << 20);
 BENCHMARK(BM_Decrypt)->Arg(1 << 10)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Arg(64 << 20);
 BENCHMARK(BM_ExpandKey);
+BENCHMARK(BM_ExpandKeyRandom);

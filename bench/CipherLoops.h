@@ -5,19 +5,13 @@
 #include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
+#include "tests/cipher/RandomKey.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
 #include <random>
-
-inline void RandomKey(IDEAKey& key) {
-    std::mt19937 rng(2);
-    for (auto& b : key.UserKey)
-        b = static_cast<std::uint8_t>(rng());
-    key.ExpandKey();
-}
 
 // Encrypt of len bytes into one container, again and again.
 inline void EncryptLoop(benchmark::State& state, IDEAEngine& engine, const void* plain,

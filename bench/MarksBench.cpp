@@ -53,20 +53,27 @@ void BM_CursorMove(benchmark::State& state, int memoIndex) {
     TMainForm form;
     Show(form, state);
     form.Button1->click();
-    QPlainTextEdit* memo = std::array{form.Memo1, form.Memo2, form.Memo3}[memoIndex];
+    QPlainTextEdit* edit = memoIndex == 0 ? form.Memo1 : nullptr;
+    QWidget* memo = memoIndex == 0 ? static_cast<QWidget*>(form.Memo1) : form.Memo2;
     memo->setFocus();
     QApplication::processEvents();
-    const int length = memo->document()->characterCount() - 1;
-    const int away = state.range(2) == 0 ? (memo == form.Memo2 ? 45 : 9) : length;
-    QTextCursor cursor = memo->textCursor();
+    const qsizetype length = edit ? edit->document()->characterCount() - 1 : form.Memo2->Length();
+    const qsizetype away = state.range(2) == 0 ? (edit ? 9 : 45) : length;
     bool there = false;
     for (auto _ : state) {
         there = !there;
-        cursor.setPosition(there ? away : 0);
-        memo->setTextCursor(cursor);
+        if (edit) {
+            QTextCursor cursor = edit->textCursor();
+            cursor.setPosition(static_cast<int>(there ? away : 0));
+            edit->setTextCursor(cursor);
+        } else {
+            form.Memo2->SetCursor(there ? away : 0);
+        }
         QApplication::processEvents();
     }
-    if (!memo->hasFocus() || memo->extraSelections().isEmpty())
+    const bool marked =
+        edit ? !edit->extraSelections().isEmpty() : !form.Memo2->Decorations().isEmpty();
+    if (!memo->hasFocus() || !marked)
         state.SkipWithError("the memo has no focus or no marks");
 }
 
@@ -88,15 +95,12 @@ BENCHMARK(BM_PassWithMarks)
     ->ArgsProduct({{64 << 10, 1 << 20}, {German, OneCharacter}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-// German text only: a text of one character without line breaks is one
-// paragraph that Qt takes about 40 s to lay out at 1 MiB, with or without
-// the marks, and each row would set up two of them.
 BENCHMARK(BM_CursorInMemo1)
-    ->ArgsProduct({{64 << 10, 1 << 20}, {German}, {0, 1}})
+    ->ArgsProduct({{64 << 10, 1 << 20}, {German, OneCharacter}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_CursorInMemo2)
-    ->ArgsProduct({{64 << 10, 1 << 20}, {German}, {0, 1}})
+    ->ArgsProduct({{64 << 10, 1 << 20}, {German, OneCharacter}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

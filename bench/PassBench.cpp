@@ -22,7 +22,11 @@ QByteArray SampleBytes(std::size_t n) {
 // drawn the result; press runs the pass on the form.
 template <typename Press> void PassLoop(benchmark::State& state, TMainForm& form, Press press) {
     form.show();
-    form.Memo1->setPlainText(SampleText(static_cast<std::size_t>(state.range(0))));
+    // range(0) bytes at most, a line break counting two, so that the text at
+    // the window's limit is taken.
+    QString text = SampleText(static_cast<std::size_t>(state.range(0)));
+    text.truncate(text.size() - text.count(u'\n'));
+    form.Memo1->setPlainText(text);
     QApplication::processEvents();
     for (auto _ : state) {
         press();
@@ -36,17 +40,35 @@ void BM_PassWithDisplay(benchmark::State& state) {
     PassLoop(state, form, [&form] { form.Button1->click(); });
 }
 
-// The same pass with the memos set as the window set them before, the hex
-// text shaped and through setPlainText(): the yardstick for the one above.
-void BM_PassWithDisplayAsBefore(benchmark::State& state) {
+// 1 MiB of one character pasted into the plaintext memo, until the window
+// has drawn it: a paragraph without a break opportunity, whose layout must
+// grow with its length, not with its square.
+void BM_PasteOneCharacter(benchmark::State& state) {
     TMainForm form;
-    QFont shaped = form.Memo2->font();
-    shaped.setStyleStrategy(QFont::PreferDefault);
-    form.Memo2->setFont(shaped);
-    PassLoop(state, form, [&form] {
-        PassWithoutMarks(
-            form, [](QPlainTextEdit* memo, const QString& text) { memo->setPlainText(text); });
-    });
+    form.show();
+    QApplication::processEvents();
+    const QString text(static_cast<qsizetype>(state.range(0)), u'a');
+    for (auto _ : state) {
+        form.Memo1->setPlainText(text);
+        QApplication::processEvents();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// Ctrl+End and Ctrl+Home in the hex memo after a pass, until drawn.
+void BM_Memo2ToTheEndAndBack(benchmark::State& state) {
+    TMainForm form;
+    form.show();
+    form.Memo1->setPlainText(SampleText(static_cast<std::size_t>(state.range(0))));
+    form.Button1->click();
+    form.Memo2->setFocus();
+    QApplication::processEvents();
+    bool atEnd = false;
+    for (auto _ : state) {
+        atEnd = !atEnd;
+        form.Memo2->SetCursor(atEnd ? form.Memo2->Length() : 0);
+        QApplication::processEvents();
+    }
 }
 
 void BM_Encrypt(benchmark::State& state) {
@@ -86,8 +108,14 @@ void PassSizes(benchmark::internal::Benchmark* b) {
 
 } // namespace
 
-BENCHMARK(BM_PassWithDisplay)->Apply(PassSizes);
-BENCHMARK(BM_PassWithDisplayAsBefore)->Apply(PassSizes);
+BENCHMARK(BM_PassWithDisplay)->Apply(PassSizes)->Arg(16 << 20)->Arg(MaxPlaintextBytes);
+BENCHMARK(BM_PasteOneCharacter)
+    ->Arg(64 << 10)
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Memo2ToTheEndAndBack)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Encrypt)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CipherHexText)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecipheredText)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);

@@ -104,7 +104,7 @@ void Register(const std::string& label, bool encrypt, bool fresh,
 }
 
 std::string KolvaneLabel(Path path) {
-    std::string label = std::string("Kolvane ") + IDEABlocks::PathName(path);
+    std::string label = std::string("Kolvane ") + path->Name;
     if (path == IDEABlocks::BestPath())
         label += " *";
     return label;
@@ -158,7 +158,7 @@ void RegisterKolvane(Path path, bool fresh) {
                 else
                     DecryptLoop(state, engine, Data().plain.data(), len);
             }
-            state.SetLabel(IDEABlocks::PathName(IDEABlocks::ActivePath()));
+            state.SetLabel(IDEABlocks::ActivePath()->Name);
             IDEABlocks::ForcePath(IDEABlocks::BestPath());
         });
     }
@@ -323,20 +323,20 @@ void PrintTable(const TableReporter& reporter) {
     }
     std::printf("\nMedians of the runs, single thread, the same buffers and key for all. * marks "
                 "the path the dispatch chose on this processor (%s).\n",
-                IDEABlocks::PathName(IDEABlocks::BestPath()));
+                IDEABlocks::BestPath()->Name);
 }
 
 // "met", "NOT met", or why it cannot be told.
-void PrintGoal(const TableReporter& reporter, Path path, const std::string& peer, double factor,
-               bool fresh = false) {
-    if (!IDEABlocks::Supported(path)) {
-        std::printf("  %s vs %s: path not available here\n", IDEABlocks::PathName(path),
-                    peer.c_str());
+void PrintGoal(const TableReporter& reporter, const char* pathName, const std::string& peer,
+               double factor, bool fresh = false) {
+    const Path path = IDEABlocks::PathNamed(pathName);
+    if (path == nullptr || !IDEABlocks::Supported(path)) {
+        std::printf("  %s vs %s: path not available here\n", pathName, peer.c_str());
         return;
     }
     const std::string label = KolvaneLabel(path);
     bool met = true;
-    std::printf("  %-9s >= %.1fx %-28s", IDEABlocks::PathName(path), factor,
+    std::printf("  %-9s >= %.1fx %-28s", path->Name, factor,
                 (peer + (fresh ? FreshSuffix : "")).c_str());
     for (const bool encrypt : {true, false}) {
         const double base = MedianOf(reporter, peer, encrypt, fresh);
@@ -354,11 +354,11 @@ void PrintGoals(const TableReporter& reporter) {
                     "(scripts/install-deps.sh bench)\n");
     for (const auto& peer : PeerLabels()) {
         if (peer.rfind("Botan", 0) == 0) {
-            PrintGoal(reporter, Path::AVX512, peer, 4);
-            PrintGoal(reporter, Path::AVX2, peer, 2);
-            PrintGoal(reporter, Path::AVX2, peer, 3.5, true);
+            PrintGoal(reporter, "AVX-512BW", peer, 4);
+            PrintGoal(reporter, "AVX2", peer, 2);
+            PrintGoal(reporter, "AVX2", peer, 3.5, true);
         } else {
-            PrintGoal(reporter, Path::Portable, peer, 1);
+            PrintGoal(reporter, "portable", peer, 1);
         }
     }
 }
@@ -385,12 +385,14 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
 
-    for (const Path path : {Path::AVX512, Path::AVX2, Path::SSE2, Path::Portable}) {
+    for (const Path path : IDEABlocks::Paths()) {
         if (IDEABlocks::Supported(path))
             RegisterKolvane(path, false);
     }
-    for (const Path path : {Path::AVX512, Path::AVX2}) {
-        if (IDEABlocks::Supported(path))
+    // The widest paths once more into fresh arrays, where the goals compare them.
+    for (const char* name : {"AVX-512BW", "AVX2"}) {
+        const Path path = IDEABlocks::PathNamed(name);
+        if (path != nullptr && IDEABlocks::Supported(path))
             RegisterKolvane(path, true);
     }
 #if defined(KOLVANE_PEER_BOTAN)

@@ -3,6 +3,7 @@
 // What the benchmarks of the window share: the text they type, the pass
 // done by hand, and their start on Qt's offscreen platform.
 #include "ui/Codepage.h"
+#include "ui/HexView.h"
 #include "ui/Main.h"
 #include "ui/Memos.h"
 #include "ui/Pass.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <random>
 
 // German-looking text: words of letters, umlauts among them, and a line
@@ -39,29 +41,45 @@ inline QString SampleText(std::size_t n) {
     return text;
 }
 
-// The window's pass step by step, without the block marks, each memo's new
-// text set by setText(memo, text): the yardsticks for the window's own pass.
+// The window's pass step by step, without the block marks, the deciphered
+// text set by setText(memo, text): the yardstick for the window's own pass.
 template <class SetText> void PassWithoutMarks(TMainForm& form, SetText setText) {
     const QByteArray plaintext = MemoBytes(form.Memo1->document()->toRawText());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ClearAndRepaint(form.Memo2);
     ClearAndRepaint(form.Memo3);
     const PassTexts texts = RunPass(form.Engine, plaintext);
-    setText(form.Memo2, texts.CipherHex);
+    form.Memo2->SetBytes(texts.Cipher);
     setText(form.Memo3, MemoText(texts.Deciphered));
     QApplication::restoreOverrideCursor();
 }
 
+// Qt's warnings while the benchmarks run, each shown as Qt shows it and
+// counted; a benchmark that warns may be timing something else than the pass.
+struct QtWarningCount {
+    static inline int Count = 0;
+    static inline QtMessageHandler Shown = nullptr;
+
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg || type == QtCriticalMsg)
+            ++Count;
+        Shown(type, context, text);
+    }
+};
+
 // Runs the benchmarks of the command line with a QApplication: the windows
-// are drawn off screen, so no display is needed.
+// are drawn off screen, so no display is needed. Reports the number of Qt's
+// warnings at the end.
 inline int RunWindowBenchmarks(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QtWarningCount::Shown = qInstallMessageHandler(QtWarningCount::Handle);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::fprintf(stderr, "Qt warnings during the benchmarks: %d\n", QtWarningCount::Count);
     return 0;
 }

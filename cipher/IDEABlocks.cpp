@@ -1,40 +1,31 @@
 #include "IDEABlocks.h"
 
-#include "IDEABlocksPaths.h"
-#include "Processor.h"
 #include "Wipe.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <iterator>
 
 using IDEABlocks::Path;
+using IDEABlocks::PathRow;
+
+// The paths' functions, each defined in its own file and compiled with its
+// instruction set.
+namespace IDEABlocks {
+std::size_t CipherBlocksPortable(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                                 const std::uint16_t* subkeys);
+#if defined(KOLVANE_X86_SIMD)
+std::size_t CipherBlocksSSE2(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                             const std::uint16_t* subkeys);
+std::size_t CipherBlocksAVX2(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                             const std::uint16_t* subkeys);
+std::size_t CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                               const std::uint16_t* subkeys);
+#endif
+} // namespace IDEABlocks
 
 namespace {
-
-bool ProcessorRuns(Path path) {
-    switch (path) {
-    case Path::Portable:
-        return true;
-    case Path::SSE2:
-        return ProcessorHas(InstructionSet::SSE2);
-    case Path::AVX2:
-        return ProcessorHas(InstructionSet::AVX2);
-    case Path::AVX512:
-        return ProcessorHas(InstructionSet::AVX512BW);
-    }
-    return false;
-}
-
-struct Variant {
-    Path path;
-    IDEABlocks::BlocksFunction function;
-    // How deep below the dispatch the path's frames reach: its broadcast
-    // subkeys (52 registers; 104 on AVX-512BW, with 1 - subkey) and what the
-    // compiler spills beside them, as the stack test finds it, with room to
-    // spare. Cleared after every call.
-    std::size_t stackBytes;
-};
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t StackScale = 2; // red zones around the locals
@@ -48,43 +39,38 @@ constexpr std::size_t StackScale = 1;
 constexpr std::size_t StackScale = 1;
 #endif
 
-// Widest first. A path leaves fewer blocks than its width, which the
-// narrower ones after it take on.
-constexpr Variant Variants[] = {
+// Widest first, so that a path leaves fewer blocks than its width to the
+// narrower ones after it; the portable path last, which does them all.
+constexpr PathRow Table[] = {
 #if defined(KOLVANE_X86_SIMD)
-    {Path::AVX512, IDEABlocks::CipherBlocksAVX512, StackScale * 12 * 1024},
-    {Path::AVX2, IDEABlocks::CipherBlocksAVX2, StackScale * 4 * 1024},
-    {Path::SSE2, IDEABlocks::CipherBlocksSSE2, StackScale * 2 * 1024},
+    {"AVX-512BW", InstructionSet::AVX512BW, IDEABlocks::CipherBlocksAVX512, StackScale * 12 * 1024},
+    {"AVX2", InstructionSet::AVX2, IDEABlocks::CipherBlocksAVX2, StackScale * 4 * 1024},
+    {"SSE2", InstructionSet::SSE2, IDEABlocks::CipherBlocksSSE2, StackScale * 2 * 1024},
 #endif
-    {Path::Portable, IDEABlocks::CipherBlocksPortable, StackScale * 3 * 1024 / 2},
+    {"portable", std::nullopt, IDEABlocks::CipherBlocksPortable, StackScale * 3 * 1024 / 2},
 };
+constexpr std::size_t PathCount = std::size(Table);
+static_assert(!Table[PathCount - 1].Needs, "the portable path must come last");
 
-// CipherBlocks skips the paths wider than the one in force by comparing
-// their values, so the table must run from the widest value down, ending
-// with the portable path.
-constexpr bool WidestFirst() {
-    for (std::size_t i = 1; i < std::size(Variants); ++i)
-        if (Variants[i - 1].path <= Variants[i].path)
-            return false;
-    return Variants[std::size(Variants) - 1].path == Path::Portable;
-}
-static_assert(WidestFirst(), "Variants must follow enum class Path from the widest down");
+constexpr std::array<Path, PathCount> Rows = [] {
+    std::array<Path, PathCount> rows{};
+    for (std::size_t i = 0; i < PathCount; ++i)
+        rows[i] = &Table[i];
+    return rows;
+}();
 
-// Which paths this processor runs, and which is in force.
+// Which paths this processor runs, and which is in force, by their place in
+// the table.
 struct PathChoice {
-    bool supported[IDEABlocks::PathCount];
-    Path best;
-    std::atomic<Path> active;
+    bool supported[PathCount];
+    std::size_t best = PathCount - 1;
+    std::atomic<std::size_t> active;
 
-    PathChoice() : supported{}, best(Path::Portable), active(Path::Portable) {
-        for (int i = 0; i < IDEABlocks::PathCount; ++i)
-            supported[i] = ProcessorRuns(static_cast<Path>(i));
-        for (const Variant& v : Variants) {
-            if (supported[static_cast<int>(v.path)]) {
-                best = v.path;
-                break;
-            }
-        }
+    PathChoice() {
+        for (std::size_t i = 0; i < PathCount; ++i)
+            supported[i] = !Table[i].Needs || ProcessorHas(*Table[i].Needs);
+        best =
+            static_cast<std::size_t>(std::find(supported, supported + PathCount, true) - supported);
         active = best;
     }
 };
@@ -96,54 +82,56 @@ PathChoice& Choice() {
     return choice;
 }
 
+// The path's place in the table, or PathCount for anything else.
+std::size_t IndexOf(Path path) {
+    return static_cast<std::size_t>(std::find(Rows.begin(), Rows.end(), path) - Rows.begin());
+}
+
 } // namespace
+
+std::span<const Path> IDEABlocks::Paths() {
+    return Rows;
+}
+
+Path IDEABlocks::PathNamed(std::string_view name) {
+    for (const PathRow& row : Table)
+        if (name == row.Name)
+            return &row;
+    return nullptr;
+}
 
 void IDEABlocks::CipherBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
                               const std::uint16_t* subkeys) {
     const PathChoice& choice = Choice();
-    const Path active = choice.active.load(std::memory_order_relaxed);
     std::size_t done = 0;
     std::size_t stackBytes = 0;
-    for (const Variant& v : Variants) {
-        if (v.path > active || !choice.supported[static_cast<int>(v.path)])
+    // From the path in force down to the portable path.
+    for (std::size_t i = choice.active.load(std::memory_order_relaxed); i < PathCount; ++i) {
+        if (!choice.supported[i])
             continue;
-        done += v.function(in + 8 * done, out + 8 * done, blocks - done, subkeys);
-        stackBytes = std::max(stackBytes, v.stackBytes);
+        done += Table[i].Function(in + 8 * done, out + 8 * done, blocks - done, subkeys);
+        stackBytes = std::max(stackBytes, Table[i].StackBytes);
     }
     // Once per call, not per group: the paths' frames lay here.
     WipeStack(stackBytes);
 }
 
 bool IDEABlocks::Supported(Path path) {
-    const int i = static_cast<int>(path);
-    return i >= 0 && i < PathCount && Choice().supported[i];
+    const std::size_t i = IndexOf(path);
+    return i < PathCount && Choice().supported[i];
 }
 
 Path IDEABlocks::BestPath() {
-    return Choice().best;
+    return Rows[Choice().best];
 }
 
 Path IDEABlocks::ActivePath() {
-    return Choice().active.load(std::memory_order_relaxed);
+    return Rows[Choice().active.load(std::memory_order_relaxed)];
 }
 
 bool IDEABlocks::ForcePath(Path path) {
     if (!Supported(path))
         return false;
-    Choice().active.store(path, std::memory_order_relaxed);
+    Choice().active.store(IndexOf(path), std::memory_order_relaxed);
     return true;
-}
-
-const char* IDEABlocks::PathName(Path path) {
-    switch (path) {
-    case Path::Portable:
-        return "portable";
-    case Path::SSE2:
-        return "SSE2";
-    case Path::AVX2:
-        return "AVX2";
-    case Path::AVX512:
-        return "AVX-512BW";
-    }
-    return "?";
 }

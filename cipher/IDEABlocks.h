@@ -1,7 +1,12 @@
 #pragma once
 
+#include "Processor.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
 
 // Internal to the cipher core, its tests and benchmarks: the multi-block
 // transforms behind IDEAEngine::Encrypt and Decrypt.
@@ -14,17 +19,37 @@
 // may be the same bytes (but must not overlap otherwise).
 namespace IDEABlocks {
 
-// Narrowest first: a path takes on what a wider one leaves.
-enum class Path { Portable, SSE2, AVX2, AVX512 };
-constexpr int PathCount = 4;
-static_assert(static_cast<int>(Path::AVX512) + 1 == PathCount);
+// Enciphers as many leading whole blocks as fit the path's width and returns
+// how many that were; the dispatch sends the rest through a narrower path.
+using BlocksFunction = std::size_t (*)(const std::uint8_t* in, std::uint8_t* out,
+                                       std::size_t blocks, const std::uint16_t* subkeys);
+
+// One path: a row of the table in IDEABlocks.cpp, its function in a file of
+// its own (IDEABlocksAVX2.cpp and so on).
+struct PathRow {
+    const char* Name; // "portable", "SSE2", "AVX2", "AVX-512BW"
+    // The instruction set it is compiled for; none for the portable path.
+    std::optional<InstructionSet> Needs;
+    BlocksFunction Function;
+    // How deep below the dispatch the path's frames reach: its broadcast
+    // subkeys (52 registers) and what the compiler spills beside them, as the
+    // stack test finds it, with room to spare. Cleared after every call.
+    std::size_t StackBytes;
+};
+using Path = const PathRow*;
+
+// Every path of this build, widest first. A path takes on what a wider one
+// leaves; the last, the portable path, does every block.
+std::span<const Path> Paths();
+// The path of that name in this build, or null.
+Path PathNamed(std::string_view name);
 
 // The blocks through the path in force, its remainder through the narrower ones.
 void CipherBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
                   const std::uint16_t* subkeys);
 
-// Whether this build and this processor (with its operating system) can run
-// the path. The portable path always can.
+// Whether this processor (with its operating system) can run the path, one
+// of Paths(). The portable path always can.
 bool Supported(Path path);
 // The widest supported path; in force from the start.
 Path BestPath();
@@ -32,8 +57,5 @@ Path ActivePath();
 // For tests and benchmarks: puts a supported path in force and returns true,
 // or returns false and changes nothing. Not for use while blocks are enciphered.
 bool ForcePath(Path path);
-
-// "portable", "SSE2", "AVX2", "AVX-512BW".
-const char* PathName(Path path);
 
 } // namespace IDEABlocks

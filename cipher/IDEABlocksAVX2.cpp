@@ -48,7 +48,10 @@ struct AVX2 {
 
 } // namespace
 
-std::size_t IDEABlocks::CipherBlocksAVX2(const std::uint8_t* in, std::uint8_t* out,
-                                         std::size_t blocks, const std::uint16_t* subkeys) {
+// The function of the path's row in IDEABlocks.cpp.
+namespace IDEABlocks {
+std::size_t CipherBlocksAVX2(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                             const std::uint16_t* subkeys) {
     return CipherBlocksWide<AVX2>(in, out, blocks, subkeys);
 }
+} // namespace IDEABlocks

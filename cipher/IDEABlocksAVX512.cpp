@@ -24,16 +24,15 @@ struct AVX512 {
     static Vec Add(Vec a, Vec b) { return _mm512_add_epi16(a, b); }
     static Vec Xor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
 
-    // lo - hi, plus 1 where lo < hi (65536 = -1 modulo 65537). lo == hi
-    // happens only for a product 0 (65537 is prime), where an operand stands
-    // for 65536 and the result is 1 - a - b.
-    static Vec MulMod65537(Vec a, Vec b, Vec oneMinusB) {
+    // The three steps of IDEABlocksWide.h, each comparison a mask that
+    // selects the lanes of a subtraction.
+    static Vec MulMod65537(Vec a, Vec b) {
         const Vec lo = _mm512_mullo_epi16(a, b);
         const Vec hi = _mm512_mulhi_epu16(a, b);
         const Vec diff = _mm512_sub_epi16(lo, hi);
-        const Vec r = _mm512_mask_sub_epi16(diff, _mm512_cmplt_epu16_mask(lo, hi), diff,
+        const Vec r = _mm512_mask_sub_epi16(diff, _mm512_cmple_epu16_mask(lo, hi), diff,
                                             _mm512_set1_epi16(-1));
-        return _mm512_mask_sub_epi16(r, _mm512_cmpeq_epi16_mask(lo, hi), oneMinusB, a);
+        return _mm512_mask_sub_epi16(r, _mm512_cmpeq_epi16_mask(lo, hi), r, _mm512_add_epi16(a, b));
     }
 
     static Vec UnpackLo16(Vec a, Vec b) { return _mm512_unpacklo_epi16(a, b); }
@@ -51,10 +50,13 @@ struct AVX512 {
 
 } // namespace
 
-std::size_t IDEABlocks::CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out,
-                                           std::size_t blocks, const std::uint16_t* subkeys) {
+// The function of the path's row in IDEABlocks.cpp.
+namespace IDEABlocks {
+std::size_t CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                               const std::uint16_t* subkeys) {
     return CipherBlocksWide<AVX512>(in, out, blocks, subkeys);
 }
+} // namespace IDEABlocks
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

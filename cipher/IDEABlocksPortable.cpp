@@ -1,5 +1,7 @@
-#include "IDEABlocksPaths.h"
 #include "Wipe.h"
+
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 
@@ -108,8 +110,10 @@ void CipherPairs(const std::uint8_t* in, std::uint8_t* out, const Subkeys& keys,
 
 } // namespace
 
-std::size_t IDEABlocks::CipherBlocksPortable(const std::uint8_t* in, std::uint8_t* out,
-                                             std::size_t blocks, const std::uint16_t* subkeys) {
+// The function of the path's row in IDEABlocks.cpp.
+namespace IDEABlocks {
+std::size_t CipherBlocksPortable(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                                 const std::uint16_t* subkeys) {
     if (blocks == 0)
         return 0;
     Subkeys keys;
@@ -133,3 +137,4 @@ std::size_t IDEABlocks::CipherBlocksPortable(const std::uint8_t* in, std::uint8_
     Wipe(&keys, sizeof keys);
     return blocks;
 }
+} // namespace IDEABlocks

@@ -1,5 +1,6 @@
 #include "IDEAKey.h"
 
+#include "IDEAEngine.h"
 #include "Wipe.h"
 
 #include <cstring>
@@ -28,6 +29,7 @@ IDEAKey::~IDEAKey() {
     Wipe(DecryptKey, sizeof DecryptKey);
     Wipe(EncryptKey, sizeof EncryptKey);
     Wipe(UserKey, sizeof UserKey);
+    WipeClockReadings();
 }
 
 void IDEAKey::ExpandKey() {
@@ -91,30 +93,22 @@ void IDEAKey::ExpandKey() {
 }
 
 std::uint16_t IDEAKey::MulInverse(std::uint16_t x) {
-    // The extended Euclidean algorithm on 65537 and x, in 16-bit words.
-    // 65537 is prime, so a remainder reaches 1 before it could reach 0.
-    if (x <= 1)
-        return x;
-
-    std::uint16_t t1 = static_cast<std::uint16_t>(0x10001u / x);
-    std::uint16_t y = static_cast<std::uint16_t>(0x10001u % x);
-    if (y == 1)
-        return static_cast<std::uint16_t>(1u - t1);
-
-    std::uint16_t t0 = 1;
-    for (;;) {
-        std::uint16_t q = static_cast<std::uint16_t>(x / y);
-        x = static_cast<std::uint16_t>(x % y);
-        t0 = static_cast<std::uint16_t>(t0 + q * t1);
-        if (x == 1)
-            return t0;
-        q = static_cast<std::uint16_t>(y / x);
-        y = static_cast<std::uint16_t>(y % x);
-        t1 = static_cast<std::uint16_t>(t1 + q * t0);
-        if (y == 1)
-            break;
+    // The nonzero numbers modulo the prime 65537 form a group of 65536
+    // elements, so x^65536 = 1 and x^65535 is the inverse of x. The power
+    // takes a fixed chain of multiplications, the same for every word: with
+    // p(n) = x^(2^n - 1), p(2n) = p(n)^(2^n) * p(n), from p(1) = x to
+    // p(16) = x^65535. The word 0 stands for 65536 = -1, its own inverse, as
+    // (-1)^65535 = -1 says; so no word needs a case of its own, and nothing
+    // branches on the key.
+    std::uint16_t p = x;
+    for (int n = 1; n < 16; n *= 2) {
+        std::uint16_t power = p;
+        for (int i = 0; i < n; ++i)
+            IDEAEngine::Mul(power, power);
+        IDEAEngine::Mul(power, p);
+        p = power;
     }
-    return static_cast<std::uint16_t>(1u - t1);
+    return p;
 }
 
 void IDEAKey::BeginGeneration() {
@@ -145,4 +139,11 @@ bool IDEAKey::AddKeystroke() {
 
 void IDEAKey::EndGeneration() {
     ExpandKey();
+    WipeClockReadings();
+}
+
+void IDEAKey::WipeClockReadings() {
+    // Their difference modulo 4 is the key's last bit pair.
+    Wipe(&PrevTime, sizeof PrevTime);
+    Wipe(&CurTime, sizeof CurTime);
 }

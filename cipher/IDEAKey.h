@@ -26,7 +26,7 @@ public:
 
     // The all-zero key, with its subkeys.
     IDEAKey();
-    // Overwrites DecryptKey, EncryptKey and UserKey with zeros.
+    // Overwrites DecryptKey, EncryptKey, UserKey and the clock readings with zeros.
     ~IDEAKey();
 
     IDEAKey(const IDEAKey&) = delete;
@@ -42,9 +42,13 @@ public:
 
     // Key generation: BeginGeneration zeroes UserKey; every AddKeystroke adds
     // two bits, the seconds since the previous reading modulo 4, and returns
-    // false once the 64th pair is in; EndGeneration puts the new key in force.
-    // Until then the subkeys stay those of the previous key.
+    // false once the 64th pair is in; EndGeneration puts the new key in force
+    // and overwrites the clock readings with zeros. Until then the subkeys
+    // stay those of the previous key.
     void BeginGeneration();
     bool AddKeystroke();
     void EndGeneration();
+
+private:
+    void WipeClockReadings();
 };

@@ -3,8 +3,8 @@
 #
 #   scripts/fuzz.sh BUILD_DIR SECONDS
 #
-# Each target starts from the seeds in tests/fuzz/corpus/NAME, which it only
-# reads, and keeps what it finds in BUILD_DIR/fuzz-corpus/NAME. An input that
+# Each target starts from the seeds in tests/fuzz/corpus/NAME (NAME_emulated,
+# the AVX-512BW path emulated, from those of NAME), which it only reads, and keeps what it finds in BUILD_DIR/fuzz-corpus/NAME. An input that
 # crashes a target or breaks one of its expectations is left in
 # BUILD_DIR/fuzz-failures/, and the run fails.
 set -euo pipefail
@@ -12,7 +12,11 @@ set -euo pipefail
 build=$1
 seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
-names=(cipher codepage pass)
+names=(blockmap cipher codepage keystroke pass)
+# Built where SIMDe is installed (scripts/install-deps.sh installs it).
+if [ -x "$build/tests/fuzz/fuzz_cipher_emulated" ]; then
+    names+=(cipher_emulated)
+fi
 
 mkdir -p "$build/fuzz-failures"
 pids=()
@@ -20,7 +24,8 @@ for name in "${names[@]}"; do
     mkdir -p "$build/fuzz-corpus/$name"
     "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
         -artifact_prefix="$build/fuzz-failures/$name-" \
-        "$build/fuzz-corpus/$name" "$root/tests/fuzz/corpus/$name" >"$build/fuzz-$name.log" 2>&1 &
+        "$build/fuzz-corpus/$name" "$root/tests/fuzz/corpus/${name%_emulated}" \
+        >"$build/fuzz-$name.log" 2>&1 &
     pids+=($!)
 done
 

@@ -9,8 +9,8 @@ set -euo pipefail
 packages=(
     # build
     g++ cmake make pkg-config clang-format git
-    # cipher tests and benchmarks
-    libgtest-dev libbenchmark-dev valgrind
+    # cipher tests and benchmarks; SIMDe runs the AVX-512BW path's tests anywhere
+    libgtest-dev libbenchmark-dev valgrind libsimde-dev
     # the fuzz targets: clang's libFuzzer and sanitizer runtimes
     clang libclang-rt-14-dev
     # the desktop program; its icons are rendered from an SVG

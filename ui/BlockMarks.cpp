@@ -1,6 +1,7 @@
 #include "BlockMarks.h"
 
 #include "EventDispatch.h"
+#include "HexView.h"
 #include "Memos.h"
 
 #include <QApplication>
@@ -16,10 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-qsizetype TextLength(const QPlainTextEdit* memo) {
-    return memo->document()->characterCount() - 1;
-}
 
 Span Intersect(Span a, Span b) {
     return {std::max(a.First, b.First), std::min(a.End, b.End)};
@@ -65,20 +62,36 @@ Span VisibleCharacters(const QPlainTextEdit* edit) {
 
 } // namespace
 
-void BlockMarks::Attach(QPlainTextEdit* plain, QPlainTextEdit* hex, QPlainTextEdit* deciphered) {
-    memos = {plain, hex, deciphered};
+void BlockMarks::Attach(QPlainTextEdit* plain, HexView* hexMemo, QPlainTextEdit* deciphered) {
+    memos = {plain, hexMemo, deciphered};
+    hex = hexMemo;
     for (int m = 0; m < MemoCount; ++m) {
-        QPlainTextEdit* memo = memos[m];
+        connect(memos[m]->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this, m] { Dispatch([&] { Refresh(m); }); });
+        memos[m]->viewport()->installEventFilter(this);
+        if (m == Hex)
+            continue;
+        QPlainTextEdit* memo = Edit(m);
         connect(memo, &QPlainTextEdit::cursorPositionChanged, this, [this] { Moved(); });
         connect(memo, &QPlainTextEdit::selectionChanged, this, [this] { Moved(); });
-        connect(memo->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                [this, m] { Dispatch([&] { Refresh(m); }); });
-        if (m != Hex)
-            connect(memo->document(), &QTextDocument::contentsChange, this,
-                    [this, m] { Dispatch([&] { Stale(m); }); });
-        memo->viewport()->installEventFilter(this);
+        connect(memo->document(), &QTextDocument::contentsChange, this,
+                [this, m] { Dispatch([&] { Stale(m); }); });
     }
+    connect(hex, &HexView::cursorPositionChanged, this, [this] { Moved(); });
+    connect(hex, &HexView::selectionChanged, this, [this] { Moved(); });
     connect(qApp, &QApplication::focusChanged, this, [this] { Moved(); });
+}
+
+QPlainTextEdit* BlockMarks::Edit(int memo) const {
+    return static_cast<QPlainTextEdit*>(memos[memo]);
+}
+
+qsizetype BlockMarks::TextLength(int memo) const {
+    return memo == Hex ? hex->Length() : Edit(memo)->document()->characterCount() - 1;
+}
+
+Span BlockMarks::Visible(int memo) const {
+    return memo == Hex ? hex->VisibleCharacters() : VisibleCharacters(Edit(memo));
 }
 
 void BlockMarks::Moved() {
@@ -115,7 +128,7 @@ void BlockMarks::Show(const QByteArray& cipher, qsizetype plaintextBytes) {
     blocks.emplace(cipher, plaintextBytes, earlier);
     earlier = cipher;
     for (int m : {Plain, Deciphered}) {
-        maps[m] = TextByteMap::FromMemoText(memos[m]->document()->toRawText());
+        maps[m] = TextByteMap::FromMemoText(Edit(m)->document()->toRawText());
         // A memo whose text does not give the plaintext's bytes gets no marks
         // rather than wrong ones.
         if (maps[m] && maps[m]->Bytes() != plaintextBytes)
@@ -124,7 +137,7 @@ void BlockMarks::Show(const QByteArray& cipher, qsizetype plaintextBytes) {
     memos[Hex]->setAccessibleDescription(blocks->Summary());
     // The pass set the hex and the deciphered text through SetMemoText,
     // which keeps their long layouts; the plaintext is the user's.
-    KeepLongLayouts(memos[Plain]);
+    KeepLongLayouts(Edit(Plain));
     UpdateLink();
     RefreshAll();
 }
@@ -158,7 +171,7 @@ Span BlockMarks::CharactersOf(int memo, Span range) const {
         return {};
     if (memo == Hex)
         return Intersect({range.First * BlockGroupChars, range.End * BlockGroupChars},
-                         {0, TextLength(memos[Hex])});
+                         {0, TextLength(Hex)});
     const Span bytes =
         Intersect({range.First * BlockBytes, range.End * BlockBytes}, {0, maps[memo]->Bytes()});
     return maps[memo]->CharactersOf(bytes);
@@ -168,9 +181,13 @@ bool BlockMarks::UpdateLink() {
     Span now;
     const int focused = MemoOf(QApplication::focusWidget());
     if (focused >= 0 && Current(focused)) {
-        const QTextCursor cursor = memos[focused]->textCursor();
-        now = BlocksOf(focused, TouchedCharacters(cursor.anchor(), cursor.position(),
-                                                  TextLength(memos[focused])));
+        qsizetype anchor = hex->Anchor(), position = hex->Position();
+        if (focused != Hex) {
+            const QTextCursor cursor = Edit(focused)->textCursor();
+            anchor = cursor.anchor();
+            position = cursor.position();
+        }
+        now = BlocksOf(focused, TouchedCharacters(anchor, position, TextLength(focused)));
     }
     if (now.Empty())
         now = {};
@@ -185,50 +202,63 @@ void BlockMarks::RefreshAll() {
         Refresh(m);
 }
 
+bool BlockMarks::FormatOf(int memo, qsizetype block, QTextCharFormat& format) const {
+    const int set = blocks->SetOf(block);
+    const bool changed = blocks->Changed(block);
+    const bool lit = block >= linked.First && block < linked.End;
+    // Every other block shaded: where one ends and the next begins shows,
+    // also between two equal ones.
+    const bool shaded = block % 2 == 1;
+    if (set < 0 && !changed && !lit && !shaded)
+        return false;
+    format = QTextCharFormat();
+    if (lit || set >= 0 || shaded) {
+        const QColor face = lit ? colours.Light() : set >= 0 ? colours.Tint(set) : faces[memo];
+        format.setBackground(shaded ? colours.Shaded(face) : face);
+        format.setForeground(lit ? colours.LightText() : colours.Text());
+    }
+    if (changed) {
+        format.setFontUnderline(true);
+        // Bold only in the fixed-pitch hex, where it moves no glyph.
+        if (memo == Hex)
+            format.setFontWeight(QFont::Bold);
+    }
+    return true;
+}
+
 void BlockMarks::Refresh(int memo) {
-    QPlainTextEdit* edit = memos[memo];
-    QList<QTextEdit::ExtraSelection> selections;
-    if (earlierKey && memo != Plain && TextLength(edit) > 0) {
-        QTextEdit::ExtraSelection greyed;
-        greyed.format.setForeground(colours.Faded(faces[memo]));
-        greyed.cursor = QTextCursor(edit->document());
-        greyed.cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        selections.append(greyed);
-    } else if (Current(memo) && TextLength(edit) > 0) {
-        const Span visible =
-            BlocksOf(memo, Intersect(VisibleCharacters(edit), {0, TextLength(edit)}));
+    QList<HexView::Decoration> marks;
+    if (earlierKey && memo != Plain && TextLength(memo) > 0) {
+        QTextCharFormat greyed;
+        greyed.setForeground(colours.Faded(faces[memo]));
+        marks.append({{0, TextLength(memo)}, greyed});
+    } else if (Current(memo) && TextLength(memo) > 0) {
+        const Span visible = BlocksOf(memo, Intersect(Visible(memo), {0, TextLength(memo)}));
         for (qsizetype b = visible.First; b < visible.End; ++b) {
-            const int set = blocks->SetOf(b);
-            const bool changed = blocks->Changed(b);
-            const bool lit = b >= linked.First && b < linked.End;
-            const bool shaded = b % 2 == 1;
-            if (set < 0 && !changed && !lit && !shaded)
-                continue;
-            QTextEdit::ExtraSelection selection;
-            if (lit || set >= 0 || shaded) {
-                const QColor face = lit        ? colours.Light()
-                                    : set >= 0 ? colours.Tint(set)
-                                               : faces[memo];
-                selection.format.setBackground(shaded ? colours.Shaded(face) : face);
-                selection.format.setForeground(lit ? colours.LightText() : colours.Text());
-            }
-            if (changed) {
-                selection.format.setFontUnderline(true);
-                // Bold only in the fixed-pitch hex, where it moves no glyph.
-                if (memo == Hex)
-                    selection.format.setFontWeight(QFont::Bold);
-            }
-            const Span chars = CharactersOf(memo, {b, b + 1});
-            selection.cursor = QTextCursor(edit->document());
-            selection.cursor.setPosition(static_cast<int>(chars.First));
-            selection.cursor.setPosition(static_cast<int>(chars.End), QTextCursor::KeepAnchor);
-            selections.append(selection);
+            QTextCharFormat format;
+            if (FormatOf(memo, b, format))
+                marks.append({CharactersOf(memo, {b, b + 1}), format});
         }
     }
     // An empty list set again would still repaint the memo.
-    if (selections.isEmpty() && !decorated[memo])
+    if (marks.isEmpty() && !decorated[memo])
         return;
-    decorated[memo] = !selections.isEmpty();
+    decorated[memo] = !marks.isEmpty();
+    if (memo == Hex) {
+        hex->SetDecorations(marks);
+        return;
+    }
+    QPlainTextEdit* edit = Edit(memo);
+    QList<QTextEdit::ExtraSelection> selections;
+    for (const HexView::Decoration& mark : marks) {
+        QTextEdit::ExtraSelection selection;
+        selection.format = mark.Format;
+        selection.cursor = QTextCursor(edit->document());
+        selection.cursor.setPosition(static_cast<int>(mark.Characters.First));
+        selection.cursor.setPosition(static_cast<int>(mark.Characters.End),
+                                     QTextCursor::KeepAnchor);
+        selections.append(selection);
+    }
     edit->setExtraSelections(selections);
 }
 
@@ -240,9 +270,9 @@ void BlockMarks::Stale(int memo) {
     RefreshAll();
 }
 
-QString BlockMarks::ToolTipAt(const QPlainTextEdit* memo, qsizetype position) const {
+QString BlockMarks::ToolTipAt(const QWidget* memo, qsizetype position) const {
     const int m = MemoOf(memo);
-    if (m < 0 || position < 0 || position >= TextLength(memo))
+    if (m < 0 || position < 0 || position >= TextLength(m))
         return {};
     if (earlierKey && m != Plain)
         return QStringLiteral("Dieser Text stammt vom vorigen Schl\u00FCssel. \u201EIDEA "
@@ -269,28 +299,33 @@ bool BlockMarks::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void BlockMarks::ShowToolTip(int m, const QHelpEvent* help) {
-    QPlainTextEdit* edit = memos[m];
-    // The character under the pointer: the boundary nearest to it, or
-    // the one before, and only where the pointer lies on that character.
-    const QTextCursor nearest = edit->cursorForPosition(help->pos());
+qsizetype BlockMarks::CharacterAt(int m, QPoint point) const {
+    if (m == Hex)
+        return hex->CharacterAt(point);
+    QPlainTextEdit* edit = Edit(m);
+    // The boundary nearest to the point, or the one before, and only where
+    // the point lies on that character.
+    const QTextCursor nearest = edit->cursorForPosition(point);
     qsizetype position = nearest.position();
-    if (help->pos().x() < edit->cursorRect(nearest).x())
+    if (point.x() < edit->cursorRect(nearest).x())
         --position;
-    QString text;
-    if (position >= 0 && position < TextLength(edit)) {
-        QTextCursor at(edit->document());
-        at.setPosition(static_cast<int>(position));
-        const QRect left = edit->cursorRect(at);
-        at.setPosition(static_cast<int>(position + 1));
-        const QRect right = edit->cursorRect(at);
-        if (left.top() == right.top() && help->pos().x() >= left.x() &&
-            help->pos().x() < right.x() && help->pos().y() >= left.top() &&
-            help->pos().y() <= left.bottom())
-            text = ToolTipAt(edit, position);
-    }
+    if (position < 0 || position >= TextLength(m))
+        return -1;
+    QTextCursor at(edit->document());
+    at.setPosition(static_cast<int>(position));
+    const QRect left = edit->cursorRect(at);
+    at.setPosition(static_cast<int>(position + 1));
+    const QRect right = edit->cursorRect(at);
+    const bool on = left.top() == right.top() && point.x() >= left.x() && point.x() < right.x() &&
+                    point.y() >= left.top() && point.y() <= left.bottom();
+    return on ? position : -1;
+}
+
+void BlockMarks::ShowToolTip(int m, const QHelpEvent* help) {
+    const qsizetype position = CharacterAt(m, help->pos());
+    const QString text = position < 0 ? QString() : ToolTipAt(memos[m], position);
     if (text.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(help->globalPos(), text, edit->viewport());
+        QToolTip::showText(help->globalPos(), text, memos[m]->viewport());
 }

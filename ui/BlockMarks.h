@@ -9,8 +9,11 @@
 #include <array>
 #include <optional>
 
+class HexView;
+class QAbstractScrollArea;
 class QHelpEvent;
 class QPlainTextEdit;
+class QTextCharFormat;
 
 // Shows the blocks of the last pass in the three memos, as decorations that
 // leave text, layout, copies and undo alone: each set of equal blocks has a
@@ -25,7 +28,7 @@ class BlockMarks : public QObject {
 public:
     // plain is the memo that was enciphered, hex holds the ciphertext's
     // groups, deciphered the text deciphered again.
-    void Attach(QPlainTextEdit* plain, QPlainTextEdit* hex, QPlainTextEdit* deciphered);
+    void Attach(QPlainTextEdit* plain, HexView* hex, QPlainTextEdit* deciphered);
 
     // The colours of the scheme in force, and the face of each memo.
     void SetScheme(const MarkColours& colours, const QColor& plainFace, const QColor& hexFace,
@@ -45,7 +48,7 @@ public:
 
     // What the tooltip says on the character at position of memo; empty
     // where nothing of the last pass is there.
-    QString ToolTipAt(const QPlainTextEdit* memo, qsizetype position) const;
+    QString ToolTipAt(const QWidget* memo, qsizetype position) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +57,14 @@ private:
     enum { Plain, Hex, Deciphered, MemoCount };
 
     bool Current(int memo) const;
+    QPlainTextEdit* Edit(int memo) const; // Plain or Deciphered
+    qsizetype TextLength(int memo) const;
+    // The characters of the lines in view of memo.
+    Span Visible(int memo) const;
+    // The character under point of memo's viewport, -1 for none.
+    qsizetype CharacterAt(int memo, QPoint point) const;
+    // The format of block's decoration; false where it has none.
+    bool FormatOf(int memo, qsizetype block, QTextCharFormat& format) const;
     int MemoOf(const QObject* object) const;
     Span BlocksOf(int memo, Span characters) const;
     Span CharactersOf(int memo, Span blocks) const;
@@ -65,7 +76,8 @@ private:
     void RefreshAll();
     void Stale(int memo);
 
-    std::array<QPlainTextEdit*, MemoCount> memos{};
+    std::array<QAbstractScrollArea*, MemoCount> memos{};
+    HexView* hex = nullptr;
     MarkColours colours{Qt::white, Qt::black};
     std::array<QColor, MemoCount> faces{};
     bool earlierKey = false; // the hex and the deciphered text are of the key before

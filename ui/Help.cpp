@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QKeySequence>
+#include <QLocale>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextBrowser>
@@ -22,7 +23,7 @@ THelpForm::THelpForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 void THelpForm::ShowLegend(const MarkColours& colours, const QColor& background,
-                           const QColor& staleText) {
+                           const QColor& staleText, qsizetype plaintextLimit) {
     QFile file(QStringLiteral(":/help/Hilfe.html"));
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -43,6 +44,11 @@ void THelpForm::ShowLegend(const MarkColours& colours, const QColor& background,
     for (const auto& [name, colour] : samples)
         html.replace(QStringLiteral("{{%1}}").arg(QLatin1String(name)), colour.name());
     html.replace(QStringLiteral("{{DISTINCT}}"), QString::number(DistinctTints));
+    const QLocale german(QLocale::German);
+    QString limit = german.toString(plaintextLimit) + QStringLiteral(" Bytes");
+    if (constexpr qsizetype MiB = qsizetype{1} << 20; plaintextLimit % MiB == 0)
+        limit = german.toString(plaintextLimit / MiB) + QStringLiteral(" MiB (") + limit + u')';
+    html.replace(QStringLiteral("{{LIMIT}}"), limit);
     // A new legend keeps the reader's place.
     const int scroll = Browser->verticalScrollBar()->value();
     Browser->setHtml(html);

@@ -17,8 +17,10 @@ public:
     explicit THelpForm(QWidget* owner);
 
     // The text with its legend drawn in colours, over background with
-    // staleText the colour of a text from the previous key.
-    void ShowLegend(const MarkColours& colours, const QColor& background, const QColor& staleText);
+    // staleText the colour of a text from the previous key; a plaintext
+    // takes at most plaintextLimit bytes.
+    void ShowLegend(const MarkColours& colours, const QColor& background, const QColor& staleText,
+                    qsizetype plaintextLimit);
 
     QTextBrowser* Browser;
 };

@@ -11,20 +11,20 @@
 #include "Screens.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QScreen>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
-
 #include <vector>
 
 TMainForm* MainForm = nullptr;
@@ -38,6 +38,47 @@ public:
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// A progress window for a pass that takes longer than half a second: it
+// appears at the first step after that, and each step draws the window anew.
+class PassProgress {
+public:
+    explicit PassProgress(QWidget* owner) : owner(owner) { clock.start(); }
+    PassProgress(const PassProgress&) = delete;
+    PassProgress& operator=(const PassProgress&) = delete;
+
+    void Step(int done, const QString& label) {
+        if (!dialog && clock.elapsed() < 500)
+            return;
+        if (!dialog) {
+            dialog = std::make_unique<QProgressDialog>(owner);
+            dialog->setWindowTitle(QCoreApplication::applicationName());
+            dialog->setWindowModality(Qt::WindowModal);
+            dialog->setCancelButton(nullptr);
+            dialog->setRange(0, Steps);
+            dialog->setMinimumDuration(0);
+            dialog->setMinimumWidth(300);
+            dialog->show();
+            // Drawn only once the window system shows it, which takes a moment.
+            QElapsedTimer shown;
+            shown.start();
+            while (!dialog->windowHandle()->isExposed() && shown.elapsed() < 300)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        }
+        dialog->setLabelText(label);
+        dialog->setValue(done);
+        // Draws the window and the dialog; input waits for the end of the pass.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        dialog->repaint();
+    }
+
+    static constexpr int Steps = 4;
+
+private:
+    QWidget* owner;
+    QElapsedTimer clock;
+    std::unique_ptr<QProgressDialog> dialog;
 };
 
 const QString ZeroKeyNotice = QStringLiteral("Default-Schl\u00FCssel aktiv (Nullwerte)");
@@ -79,9 +120,6 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
     // marks must not place themselves by the text that was there before.
     Marks.Attach(Memo1, Memo2, Memo3);
     ApplyScheme();
-    // A selection put aside belongs to the text it was made in.
-    connect(Memo2->document(), &QTextDocument::contentsChanged, this,
-            [this] { hexSelection.reset(); });
     connect(Memo1->document(), &QTextDocument::contentsChange, this,
             [this](int position, int charsRemoved, int charsAdded) {
                 Dispatch([&] { Memo1Changed(position, charsRemoved, charsAdded); });
@@ -92,7 +130,7 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
         box->setContentsMargins(0, 0, 0, 0);
         box->installEventFilter(this);
     }
-    for (QPlainTextEdit* memo : {Memo1, Memo2, Memo3})
+    for (QWidget* memo : std::initializer_list<QWidget*>{Memo1, Memo2, Memo3})
         memo->installEventFilter(this);
 
     // Qt matches Alt+Shift+letter to no accelerator; Windows does, as it does
@@ -115,11 +153,18 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
     // Explanations: F1, the memos' context menus, the tooltips.
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, [this] { Dispatch([this] { ShowHelp(); }); });
-    for (QPlainTextEdit* memo : {Memo1, Memo2, Memo3}) {
+    for (PlainMemo* memo : {Memo1, Memo3}) {
         memo->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(memo, &QWidget::customContextMenuRequested, this,
-                [this, memo](const QPoint& at) { Dispatch([&] { MemoContextMenu(memo, at); }); });
+        connect(memo, &QWidget::customContextMenuRequested, this, [this, memo](const QPoint& at) {
+            Dispatch([&] {
+                const std::unique_ptr<QMenu> menu(memo->createStandardContextMenu(at));
+                AddHelpTo(menu.get());
+                menu->exec(memo->viewport()->mapToGlobal(at));
+            });
+        });
     }
+    connect(Memo2, &HexView::ContextMenuShown, this,
+            [this](QMenu* menu) { Dispatch([&] { AddHelpTo(menu); }); });
     Button1->setToolTip(QStringLiteral(
         "Verschl\u00FCsselt den Klartext mit IDEA im Modus ECB (der letzte Block mit Nullbytes "
         "aufgef\u00FCllt), zeigt den Chiffretext hexadezimal und entschl\u00FCsselt ihn "
@@ -127,28 +172,43 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
     ShowKeyState();
 
     // However small the window, each memo keeps its caption and two lines.
-    const int twoLines = 2 * Memo2->fontMetrics().lineSpacing() + 2 * Memo2->frameWidth() +
-                         2 * static_cast<int>(Memo2->document()->documentMargin());
+    const int twoLines =
+        2 * Memo2->fontMetrics().lineSpacing() + 2 * Memo2->frameWidth() + 2 * HexView::Margin;
     const QMargins around = GroupBox2->layout()->contentsMargins();
     GroupBox2->setMinimumHeight(around.top() + twoLines + around.bottom());
+
+    SetPlaintextLimit(MaxPlaintextBytes);
+}
+
+void TMainForm::SetPlaintextLimit(qsizetype bytes) {
+    plaintextLimit = bytes;
+    Memo1->SetPasteLimit(bytes);
 }
 
 TMainForm::~TMainForm() = default;
 
 void TMainForm::Button1Click(QObject* /*Sender*/) {
+    // Refused before anything changes, so that the memos keep what they hold.
+    if (Memo1->TextBytes() > plaintextLimit)
+        throw XTextTooLong(plaintextLimit);
+    const WaitCursor hourglass;
+    PassProgress progress(this);
     // The raw text keeps a no-break space, which toPlainText() turns into a blank.
     const QByteArray plaintext = MemoBytes(Memo1->document()->toRawText());
-    const WaitCursor hourglass;
     Marks.Clear();
     ClearAndRepaint(Memo2);
     ClearAndRepaint(Memo3);
 
     const Pass pass(Engine, plaintext);
-    // Written once: appending group by group rewrites the whole text each
-    // time, which takes quadratic time and freezes the window on a long text.
-    SetMemoText(Memo2, pass.CipherHex());
-    SetMemoText(Memo3, MemoText(pass.Deciphered()));
-    Marks.Show(pass.CipherBytes(), plaintext.size());
+    const QByteArray cipher = pass.CipherBytes();
+    Memo2->SetBytes(cipher);
+    progress.Step(1, QStringLiteral("Entschl\u00FCsseln \u2026"));
+    const QString deciphered = MemoText(pass.Deciphered());
+    progress.Step(2, QStringLiteral("Entschl\u00FCsselten Text anzeigen \u2026"));
+    SetMemoText(Memo3, deciphered);
+    progress.Step(3, QStringLiteral("Bl\u00F6cke markieren \u2026"));
+    Marks.Show(cipher, plaintext.size());
+    progress.Step(PassProgress::Steps, QString());
 }
 
 void TMainForm::Button2Click(QObject* /*Sender*/) {
@@ -208,7 +268,7 @@ void TMainForm::ApplyScheme() {
 
 void TMainForm::ShowLegend() {
     const QColor face = palette().color(QPalette::Active, QPalette::Button);
-    helpForm->ShowLegend(Marks.Colours(), face, Marks.Colours().Faded(face));
+    helpForm->ShowLegend(Marks.Colours(), face, Marks.Colours().Faded(face), plaintextLimit);
 }
 
 void TMainForm::ShowHelp() {
@@ -231,12 +291,10 @@ void TMainForm::ShowHelp() {
     helpForm->activateWindow();
 }
 
-void TMainForm::MemoContextMenu(QPlainTextEdit* memo, const QPoint& position) {
-    const std::unique_ptr<QMenu> menu(memo->createStandardContextMenu(position));
+void TMainForm::AddHelpTo(QMenu* menu) {
     menu->addSeparator();
     menu->addAction(QStringLiteral("Hilfe zu Kolvane\tF1"), this,
                     [this] { Dispatch([this] { ShowHelp(); }); });
-    menu->exec(memo->viewport()->mapToGlobal(position));
 }
 
 void TMainForm::changeEvent(QEvent* event) {
@@ -269,29 +327,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         }
         return (key->modifiers() & Qt::AltModifier) && !key->text().isEmpty();
     }
-    // Memo2's selection shows only while it has the focus, as an edit
-    // control's does: without the focus it is put aside, so that it hides
-    // no mark, and it comes back with the focus, to be copied.
-    if (watched == Memo2 &&
-        (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-        QTextCursor cursor = Memo2->textCursor();
-        if (event->type() == QEvent::FocusOut && cursor.hasSelection()) {
-            hexSelection = Span{cursor.anchor(), cursor.position()};
-            cursor.clearSelection();
-        } else if (event->type() == QEvent::FocusIn && hexSelection) {
-            cursor.setPosition(static_cast<int>(hexSelection->First));
-            cursor.setPosition(static_cast<int>(hexSelection->End), QTextCursor::KeepAnchor);
-            hexSelection.reset();
-        } else {
-            return false;
-        }
-        // Where the view is stays as it is.
-        const int scrolled = Memo2->verticalScrollBar()->value();
-        Memo2->setTextCursor(cursor);
-        Memo2->verticalScrollBar()->setValue(scrolled);
-        return false;
-    }
     // The style sets a group box's margins again when its font or style
     // changes.
     if (event->type() == QEvent::ContentsRectChange) {
@@ -301,10 +336,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     // A group box's accelerator would focus whichever of its children had the
     // focus last, a button for instance; its caption names the memo.
     if (event->type() == QEvent::Shortcut) {
-        QPlainTextEdit* memo = watched == GroupBox1   ? Memo1
-                               : watched == GroupBox2 ? Memo2
-                               : watched == GroupBox3 ? Memo3
-                                                      : nullptr;
+        QWidget* memo = nullptr;
+        if (watched == GroupBox1)
+            memo = Memo1;
+        else if (watched == GroupBox2)
+            memo = Memo2;
+        else if (watched == GroupBox3)
+            memo = Memo3;
         if (memo) {
             memo->setFocus(Qt::ShortcutFocusReason);
             return true;

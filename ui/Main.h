@@ -8,8 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <optional>
-
+class QMenu;
 class THelpForm;
 
 // The program's window: the plaintext, its ciphertext in hex and the text
@@ -30,6 +29,10 @@ public:
     // "Schlüssel generieren": a new key from 64 key presses.
     void Button2Click(QObject* Sender);
 
+    // The longest plaintext in bytes that a pass or a paste takes;
+    // MaxPlaintextBytes unless set lower.
+    void SetPlaintextLimit(qsizetype bytes);
+
     // The help window, beside this one; F1 and the memos' context menus.
     void ShowHelp();
 
@@ -40,7 +43,8 @@ protected:
 
 private:
     void Memo1Changed(int position, int charsRemoved, int charsAdded);
-    void MemoContextMenu(QPlainTextEdit* memo, const QPoint& position);
+    // A memo's context menu offers the help.
+    void AddHelpTo(QMenu* menu);
     // The notice and the buttons' tooltips after a change of key.
     void ShowKeyState();
     // The colours of the scheme in force, for the memos and the legend.
@@ -48,9 +52,9 @@ private:
     // The help's legend in those colours.
     void ShowLegend();
     QPointer<THelpForm> helpForm;
-    std::optional<Span> hexSelection; // Memo2's, put aside while it has no focus
     bool placed = false;
     bool fittingMemo1 = false;
+    qsizetype plaintextLimit = 0;
     BlockMarks Marks; // the blocks of the last pass, shown in the memos
 };
 

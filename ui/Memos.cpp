@@ -1,15 +1,30 @@
 #include "Memos.h"
 
+#include "HexView.h"
+
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
-void ClearAndRepaint(QPlainTextEdit* memo) {
-    memo->clear();
+namespace {
+
+void Repaint(QAbstractScrollArea* memo) {
     memo->repaint();
     memo->viewport()->repaint();
+}
+
+} // namespace
+
+void ClearAndRepaint(QPlainTextEdit* memo) {
+    memo->clear();
+    Repaint(memo);
+}
+
+void ClearAndRepaint(HexView* memo) {
+    memo->clear();
+    Repaint(memo);
 }
 
 void SetMemoText(QPlainTextEdit* memo, const QString& text) {

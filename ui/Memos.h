@@ -2,12 +2,14 @@
 
 #include <QString>
 
+class HexView;
 class QPlainTextEdit;
 
 // How the main window puts text into its memos.
 
 // Empties a memo and draws it at once, before the pass goes on.
 void ClearAndRepaint(QPlainTextEdit* memo);
+void ClearAndRepaint(HexView* memo);
 
 // A memo's new text, set straight into its document without the editor's
 // extras of setPlainText(), with what the user sees and copies the same:

@@ -63,18 +63,21 @@ std::uint32_t WideHexGroups(const std::uint8_t* in, std::uint32_t n, char16_t* o
 } // namespace
 
 QString CipherHexText(const IDEACipher& cipher) {
-    const std::uint32_t n = cipher.Length();
+    // The array is read directly, as element access per byte would undo the
+    // gain of the wide path.
+    return HexText(cipher.Buf, cipher.Length());
+}
+
+QString HexText(const std::uint8_t* bytes, std::uint32_t n) {
     QString text(static_cast<qsizetype>(n) * HexGroupChars, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    // The bulk goes 16 bytes at a time where the processor can; the array is
-    // read directly for it, as element access per byte would undo the gain.
-    const std::uint32_t done = WideHexGroups(cipher.Buf, n, out);
+    // The bulk goes 16 bytes at a time where the processor can.
+    const std::uint32_t done = WideHexGroups(bytes, n, out);
     out += std::size_t{done} * HexGroupChars;
     // Stores of char16_t, not memcpy: a byte-wise store may alias the
-    // cipher's own fields, and the compiler would read them again for every
-    // byte.
+    // bytes, and the compiler would read them again for every byte.
     for (std::uint32_t i = done; i < n; ++i, out += HexGroupChars) {
-        const HexGroup& group = Groups[cipher[i]];
+        const HexGroup& group = Groups[bytes[i]];
         out[0] = group[0];
         out[1] = group[1];
         out[2] = group[2];
@@ -83,6 +86,11 @@ QString CipherHexText(const IDEACipher& cipher) {
     }
     return text;
 }
+
+XTextTooLong::XTextTooLong(qsizetype limit)
+    : message("Klartext zu lang (h\xF6"
+              "chstens " +
+              std::to_string(limit) + " Bytes)!") {}
 
 QString DecipheredText(const char* bytes, std::uint32_t count) {
     if (count == 0)

@@ -6,12 +6,32 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
+#include <string>
 
 class IDEAEngine;
+
+// The longest plaintext in bytes that the window enciphers, a line break
+// counting two: 64 MiB.
+constexpr qsizetype MaxPlaintextBytes = qsizetype{64} << 20;
+
+// A plaintext or a paste longer than the window takes.
+class XTextTooLong : public std::exception {
+public:
+    explicit XTextTooLong(qsizetype limit);
+    // "Klartext zu lang (höchstens N Bytes)!" in Windows-1252.
+    const char* what() const noexcept override { return message.c_str(); }
+
+private:
+    std::string message;
+};
 
 // The characters of one byte's group in the hex text: "0x", two upper-case
 // hex digits and a blank.
 constexpr qsizetype HexGroupChars = 5;
+
+// Bytes as one group each, no line breaks.
+QString HexText(const std::uint8_t* bytes, std::uint32_t count);
 
 // The ciphertext as one group per byte, no line breaks.
 QString CipherHexText(const IDEACipher& cipher);

@@ -1,10 +1,15 @@
 #include "app/Application.h"
+#include "tests/QtWarnings.h"
 
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <memory>
 #include <new>
@@ -65,11 +70,13 @@ class ApplicationTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnEveryWarning(); }
     void aFailingHandlerIsShownAndTheLoopGoesOn();
     void qtsOwnTextsAreGerman();
     void aFailedStartShowsOneBoxAndEndsWithZero();
     void closingTheMainWindowEndsWithZero();
     void theWindowsCarryTheEntryNameAndASharpIcon();
+    void aCrashWritesNoCore();
 };
 
 void ApplicationTest::aFailingHandlerIsShownAndTheLoopGoesOn() {
@@ -140,6 +147,16 @@ void ApplicationTest::theWindowsCarryTheEntryNameAndASharpIcon() {
     picture = picture.convertToFormat(twice.format());
     picture.setDevicePixelRatio(2.0);
     QCOMPARE(twice, picture);
+}
+
+void ApplicationTest::aCrashWritesNoCore() {
+#if defined(__linux__)
+    // The application object forbids cores before the main window makes its
+    // key (tests/cipher shows that a crash then leaves none).
+    QCOMPARE(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+#else
+    QSKIP("cores are forbidden on Linux only");
+#endif
 }
 
 int main(int argc, char* argv[]) {

@@ -77,18 +77,17 @@ TEST(AllocationFailure, EncryptAndDecryptAllocateOnlyTheirArrayOnEveryPath) {
     IDEAKey key;
     IDEAEngine engine(&key);
     const std::string text(8 * 300 + 5, 'k');
-    for (const auto path : {IDEABlocks::Path::Portable, IDEABlocks::Path::SSE2,
-                            IDEABlocks::Path::AVX2, IDEABlocks::Path::AVX512}) {
+    for (const IDEABlocks::Path path : IDEABlocks::Paths()) {
         if (!IDEABlocks::ForcePath(path))
             continue;
         IDEACipher cipher;
         allocations = 0;
         engine.Encrypt(text.data(), cipher, static_cast<std::uint32_t>(text.size()));
-        EXPECT_EQ(allocations, 1) << IDEABlocks::PathName(path);
+        EXPECT_EQ(allocations, 1) << path->Name;
         char* plain = nullptr;
         allocations = 0;
         engine.Decrypt(cipher, plain);
-        EXPECT_EQ(allocations, 1) << IDEABlocks::PathName(path);
+        EXPECT_EQ(allocations, 1) << path->Name;
         delete[] plain;
     }
     IDEABlocks::ForcePath(IDEABlocks::BestPath());

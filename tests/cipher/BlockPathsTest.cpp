@@ -1,5 +1,7 @@
 #include "PathLabel.h"
+#include "PublishedVectors.h"
 #include "RandomKey.h"
+#include "Words.h"
 #include "cipher/IDEABlocks.h"
 #include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
@@ -29,7 +31,7 @@ protected:
 
     void SetUp() override {
         if (!IDEABlocks::ForcePath(GetParam()))
-            GTEST_SKIP() << IDEABlocks::PathName(GetParam()) << " is not available here";
+            GTEST_SKIP() << GetParam()->Name << " is not available here";
     }
     void TearDown() override { IDEABlocks::ForcePath(IDEABlocks::BestPath()); }
 
@@ -71,6 +73,49 @@ TEST_P(BlockPaths, EncryptAndDecryptMatchCipherBlockAtEveryLength) {
     }
 }
 
+TEST_P(BlockPaths, DecryptOfEveryContainerLength) {
+    // Containers of any length, a partial last block included, up to past the
+    // widest path's four groups: the whole blocks deciphered, the rest zeros.
+    RandomKey();
+    const auto bytes = RandomBytes(8 * 140 + 7);
+    for (std::uint32_t len = 0; len <= bytes.size(); ++len) {
+        IDEACipher cipher;
+        cipher.Allocate(len);
+        std::copy(bytes.begin(), bytes.begin() + len, cipher.Buf);
+        char* out = nullptr;
+        engine.Decrypt(cipher, out);
+        const std::unique_ptr<char[]> owned(out);
+        std::vector<std::uint8_t> expected =
+            CipherBlockByBlock(cipher.Buf, len / 8 * 8, key.DecryptSubkeys());
+        expected.resize(len, 0);
+        ASSERT_EQ(std::vector<std::uint8_t>(out, out + len), expected) << "length " << len;
+    }
+}
+
+TEST_P(BlockPaths, PublishedVectorsInEveryLane) {
+    // Enough copies of each vector's block for the widest path's four
+    // groups and every narrower path's remainder.
+    constexpr std::size_t Copies = 4 * 32 + 31;
+    const auto vectors = PublishedVectors();
+    ASSERT_FALSE(vectors.empty());
+    for (const PublishedVector& v : vectors) {
+        std::memcpy(key.UserKey, v.key, 16);
+        key.ExpandKey();
+        std::vector<std::uint8_t> blocks(8 * Copies);
+        for (std::size_t b = 0; b < Copies; ++b)
+            std::memcpy(blocks.data() + 8 * b, v.plain, 8);
+        IDEACipher cipher;
+        engine.Encrypt(reinterpret_cast<const char*>(blocks.data()), cipher,
+                       static_cast<std::uint32_t>(blocks.size()));
+        for (std::size_t b = 0; b < Copies; ++b)
+            ASSERT_EQ(0, std::memcmp(cipher.Buf + 8 * b, v.cipher, 8)) << "block " << b;
+        char* out = nullptr;
+        engine.Decrypt(cipher, out);
+        const std::unique_ptr<char[]> deciphered(out);
+        EXPECT_EQ(0, std::memcmp(deciphered.get(), blocks.data(), blocks.size()));
+    }
+}
+
 TEST_P(BlockPaths, EveryMultipliedWordAgainstSpecialSubkeys) {
     // Words 1 and 4 of block i are i, so the first round multiplies every
     // word, 0 (standing for 65536) included, by the subkeys 0, 1, 65535, and
@@ -97,23 +142,11 @@ TEST_P(BlockPaths, EveryMultipliedWordAgainstSpecialSubkeys) {
 }
 
 TEST_P(BlockPaths, KeysAndBlocksOfExtremeWords) {
-    // Subkeys and words 0, 1 and 65535 drive products to 0 and 65536 in
-    // every round, not only the first.
-    const std::uint16_t words[] = {0, 1, 65535};
+    // Products meet 0 and 65536 in every round, not only the first; four
+    // copies of the blocks cross every width.
+    const std::vector<std::uint8_t> blocks = ExtremeBlocks(4);
     for (int k = 0; k < 20; ++k) {
-        for (int w = 0; w < 8; ++w) {
-            const std::uint16_t word = words[rng() % 3];
-            key.UserKey[2 * w] = static_cast<std::uint8_t>(word >> 8);
-            key.UserKey[2 * w + 1] = static_cast<std::uint8_t>(word);
-        }
-        key.ExpandKey();
-        std::vector<std::uint8_t> blocks(8 * 81 * 4);
-        for (std::size_t b = 0; b < blocks.size() / 8; ++b) {
-            for (std::size_t w = 0, digits = b % 81; w < 4; ++w, digits /= 3) {
-                blocks[8 * b + 2 * w] = static_cast<std::uint8_t>(words[digits % 3] >> 8);
-                blocks[8 * b + 2 * w + 1] = static_cast<std::uint8_t>(words[digits % 3]);
-            }
-        }
+        ExtremeKey(key, rng);
         for (const std::uint16_t* subkeys : {key.EncryptSubkeys(), key.DecryptSubkeys()}) {
             std::vector<std::uint8_t> out(blocks.size());
             IDEABlocks::CipherBlocks(blocks.data(), out.data(), blocks.size() / 8, subkeys);
@@ -151,15 +184,16 @@ TEST_P(BlockPaths, UnalignedAndInPlaceBuffers) {
     EXPECT_EQ(std::vector<std::uint8_t>(cipher.Buf, cipher.Buf + cipher.Len), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(, BlockPaths,
-                         ::testing::Values(Path::Portable, Path::SSE2, Path::AVX2, Path::AVX512),
-                         PathLabel);
+INSTANTIATE_TEST_SUITE_P(, BlockPaths, ::testing::ValuesIn(IDEABlocks::Paths()), PathLabel);
 
 TEST(BlockPathDispatch, TheWidestAvailablePathIsInForce) {
     EXPECT_EQ(IDEABlocks::ActivePath(), IDEABlocks::BestPath());
-    EXPECT_TRUE(IDEABlocks::Supported(Path::Portable));
-#if defined(__x86_64__)
-    // Every x86-64 processor has SSE2; a build without the vector paths would not.
-    EXPECT_GE(IDEABlocks::BestPath(), Path::SSE2);
+    const Path portable = IDEABlocks::Paths().back();
+    EXPECT_FALSE(portable->Needs);
+    EXPECT_TRUE(IDEABlocks::Supported(portable));
+#if defined(KOLVANE_X86_SIMD)
+    // A build with the vector paths runs one: every x86 processor of the last
+    // twenty years has SSE2.
+    EXPECT_NE(IDEABlocks::BestPath(), portable);
 #endif
 }

@@ -1,7 +1,9 @@
 // Run under valgrind's memcheck: the subkeys and the data are marked as
 // undefined, so every conditional jump and every memory address that depends
 // on them is reported as a use of an undefined value, and valgrind fails the
-// run. Without valgrind the marks do nothing and only the results are checked.
+// run. The same for the key schedule on a secret user key, and for a key
+// generation on secret clock readings. Without valgrind the marks do nothing
+// and only the results are checked.
 
 #include "RandomKey.h"
 #include "cipher/IDEABlocks.h"
@@ -66,20 +68,80 @@ bool CheckPath(Path path, IDEAEngine& engine, const IDEAKey& key,
         MarkPublic(out, cipher.Len);
 
         if (len >= 8 && std::memcmp(block, expected.data(), 8) != 0) {
-            std::printf("%s: CipherBlock differs\n", IDEABlocks::PathName(path));
+            std::printf("%s: CipherBlock differs\n", path->Name);
             ok = false;
         }
         if (cipher.Len != expected.size() ||
             std::memcmp(cipher.Buf, expected.data(), expected.size()) != 0) {
-            std::printf("%s: Encrypt of %u bytes differs\n", IDEABlocks::PathName(path), len);
+            std::printf("%s: Encrypt of %u bytes differs\n", path->Name, len);
             ok = false;
         }
         if (std::memcmp(out, plain.data(), len) != 0) {
-            std::printf("%s: Decrypt of %u bytes differs\n", IDEABlocks::PathName(path), len);
+            std::printf("%s: Decrypt of %u bytes differs\n", path->Name, len);
             ok = false;
         }
     }
     return ok;
+}
+
+// ExpandKey on a secret user key, as at every new key.
+bool CheckExpandKey(const IDEAKey& reference) {
+    IDEAKey key;
+    std::memcpy(key.UserKey, reference.UserKey, sizeof key.UserKey);
+    MarkSecret(key.UserKey, sizeof key.UserKey);
+    key.ExpandKey();
+    MarkPublic(key.UserKey, sizeof key.UserKey);
+    MarkPublic(key.EncryptKey, sizeof key.EncryptKey);
+    MarkPublic(key.DecryptKey, sizeof key.DecryptKey);
+    if (std::memcmp(key.EncryptKey, reference.EncryptKey, sizeof key.EncryptKey) != 0 ||
+        std::memcmp(key.DecryptKey, reference.DecryptKey, sizeof key.DecryptKey) != 0) {
+        std::printf("ExpandKey differs\n");
+        return false;
+    }
+    std::printf("ExpandKey: checked\n");
+    return true;
+}
+
+// A key generation whose clock readings are secret: their differences are
+// the key.
+std::uint32_t SecretReadings[65];
+std::size_t NextReading = 0;
+
+std::uint32_t SecretClock() {
+    return SecretReadings[NextReading++];
+}
+
+bool CheckKeyGeneration(std::mt19937& rng) {
+    for (auto& r : SecretReadings)
+        r = static_cast<std::uint32_t>(rng());
+    std::uint8_t expected[16] = {};
+    for (int n = 1; n <= 64; ++n) {
+        const unsigned pair = (SecretReadings[n] - SecretReadings[n - 1]) & 3u;
+        expected[(n - 1) / 4] =
+            static_cast<std::uint8_t>(expected[(n - 1) / 4] | pair << 2 * ((n - 1) % 4));
+    }
+    IDEAKey reference;
+    std::memcpy(reference.UserKey, expected, sizeof expected);
+    reference.ExpandKey();
+
+    IDEAKey key;
+    MarkSecret(SecretReadings, sizeof SecretReadings);
+    NextReading = 0;
+    IDEAKey::Clock = SecretClock;
+    key.BeginGeneration();
+    while (key.AddKeystroke()) {
+    }
+    key.EndGeneration();
+    IDEAKey::Clock = IDEAKey::SystemClock;
+    MarkPublic(SecretReadings, sizeof SecretReadings);
+    MarkPublic(&key, sizeof key);
+    if (std::memcmp(key.UserKey, expected, sizeof expected) != 0 ||
+        std::memcmp(key.EncryptKey, reference.EncryptKey, sizeof key.EncryptKey) != 0) {
+        std::printf("key generation differs\n");
+        return false;
+    }
+    std::printf("key generation: checked\n");
+    return true;
 }
 
 // Under valgrind the program's own query says no to AVX-512BW whatever the
@@ -105,23 +167,23 @@ int main() {
     for (auto& b : plain)
         b = static_cast<std::uint8_t>(rng());
 
-    bool ok = true;
-    for (const Path path : {Path::Portable, Path::SSE2, Path::AVX2, Path::AVX512}) {
+    bool ok = CheckExpandKey(key);
+    ok = CheckKeyGeneration(rng) && ok;
+    for (const Path path : IDEABlocks::Paths()) {
         if (!IDEABlocks::ForcePath(path)) {
-            if (path == Path::AVX512 && !ProcessorItselfHasAVX512BW())
-                std::printf("%s: not checked: this processor has no AVX-512BW\n",
-                            IDEABlocks::PathName(path));
-            else if (path == Path::AVX512 && RUNNING_ON_VALGRIND)
+            if (path->Needs == InstructionSet::AVX512BW && !ProcessorItselfHasAVX512BW())
+                std::printf("%s: not checked: this processor has no AVX-512BW\n", path->Name);
+            else if (path->Needs == InstructionSet::AVX512BW && RUNNING_ON_VALGRIND)
                 std::printf("%s: not checked: valgrind cannot run AVX-512 code and hides it "
                             "from the program; its rounds are the AVX2 path's source, and "
                             "AVX512BranchesMatchAVX2 compares their jumps\n",
-                            IDEABlocks::PathName(path));
+                            path->Name);
             else
-                std::printf("%s: not available here\n", IDEABlocks::PathName(path));
+                std::printf("%s: not available here\n", path->Name);
             continue;
         }
         if (CheckPath(path, engine, key, plain))
-            std::printf("%s: checked\n", IDEABlocks::PathName(path));
+            std::printf("%s: checked\n", path->Name);
         else
             ok = false;
     }

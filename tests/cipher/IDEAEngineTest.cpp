@@ -1,5 +1,6 @@
 #include "cipher/IDEAEngine.h"
 #include "RandomKey.h"
+#include "Words.h"
 #include "cipher/IDEAKey.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,6 @@
 #include <random>
 
 namespace {
-
-std::uint16_t MulOf(std::uint16_t a, std::uint16_t b) {
-    IDEAEngine::Mul(a, b);
-    return a;
-}
 
 // Multiplication modulo 65537 the long way, 0 read and written as 65536.
 std::uint16_t Reference(std::uint16_t a, std::uint16_t b) {
@@ -100,24 +96,13 @@ TEST(IDEAEngineCipherBlock, RoundTripsOnRandomKeysAndBlocks) {
 }
 
 TEST(IDEAEngineCipherBlock, RoundTripsOnKeysAndBlocksOfExtremeWords) {
-    // Words 0, 1 and 65535 make subkeys and products that meet 65536 and 1.
-    const std::uint16_t words[] = {0, 1, 65535};
+    // The first half of the keys only of the words 0 and 1.
     std::mt19937 rng(5);
     IDEAKey key;
-    for (int k = 0; k < 100; ++k) {
-        for (int w = 0; w < 8; ++w) {
-            const std::uint16_t word = words[rng() % (k < 50 ? 2 : 3)];
-            key.UserKey[2 * w] = static_cast<std::uint8_t>(word >> 8);
-            key.UserKey[2 * w + 1] = static_cast<std::uint8_t>(word);
-        }
-        key.ExpandKey();
-        for (int n = 0; n < 81; ++n) {
-            std::uint8_t plain[8];
-            for (int w = 0, digits = n; w < 4; ++w, digits /= 3) {
-                plain[2 * w] = static_cast<std::uint8_t>(words[digits % 3] >> 8);
-                plain[2 * w + 1] = static_cast<std::uint8_t>(words[digits % 3]);
-            }
-            ExpectRoundTrip(key, plain);
-        }
+    const std::vector<std::uint8_t> blocks = ExtremeBlocks();
+    for (unsigned k = 0; k < 100; ++k) {
+        ExtremeKey(key, rng, k < 50 ? 2 : 3);
+        for (std::size_t b = 0; b < blocks.size(); b += 8)
+            ExpectRoundTrip(key, blocks.data() + b);
     }
 }

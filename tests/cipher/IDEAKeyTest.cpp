@@ -1,59 +1,47 @@
 #include "cipher/IDEAKey.h"
+#include "PublishedVectors.h"
 #include "RandomKey.h"
+#include "Words.h"
 #include "cipher/IDEAEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct Vector {
-    std::uint8_t key[16];
-    std::uint8_t plain[8];
-    std::uint8_t cipher[8];
-};
-
-void ParseHex(const std::string& hex, std::uint8_t* out, std::size_t n) {
-    ASSERT_EQ(hex.size(), 2 * n) << hex;
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = static_cast<std::uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
-}
-
-std::vector<Vector> PublishedVectors() {
-    std::ifstream file(KOLVANE_VECTORS);
-    std::vector<Vector> vectors;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string key, plain, cipher;
-        fields >> key >> plain >> cipher;
-        Vector v;
-        ParseHex(key, v.key, 16);
-        ParseHex(plain, v.plain, 8);
-        ParseHex(cipher, v.cipher, 8);
-        vectors.push_back(v);
-    }
-    return vectors;
-}
 
 void SetUserKey(IDEAKey& key, const std::uint8_t* bytes) {
     std::memcpy(key.UserKey, bytes, 16);
     key.ExpandKey();
 }
 
-std::uint16_t MulOf(std::uint16_t a, std::uint16_t b) {
-    IDEAEngine::Mul(a, b);
-    return a;
+// The inverse by another road: the extended Euclidean algorithm on 65537 and
+// x in 16-bit words, whose steps depend on x.
+std::uint16_t EuclideanInverse(std::uint16_t x) {
+    if (x <= 1)
+        return x;
+    std::uint16_t t1 = static_cast<std::uint16_t>(0x10001u / x);
+    std::uint16_t y = static_cast<std::uint16_t>(0x10001u % x);
+    if (y == 1)
+        return static_cast<std::uint16_t>(1u - t1);
+    std::uint16_t t0 = 1;
+    for (;;) {
+        std::uint16_t q = static_cast<std::uint16_t>(x / y);
+        x = static_cast<std::uint16_t>(x % y);
+        t0 = static_cast<std::uint16_t>(t0 + q * t1);
+        if (x == 1)
+            return t0;
+        q = static_cast<std::uint16_t>(y / x);
+        y = static_cast<std::uint16_t>(y % x);
+        t1 = static_cast<std::uint16_t>(t1 + q * t0);
+        if (y == 1)
+            return static_cast<std::uint16_t>(1u - t1);
+    }
 }
 
 } // namespace
@@ -136,6 +124,9 @@ TEST(IDEAKey, ExpandKeyDependsOnlyOnTheUserKey) {
     std::uint16_t enc[52], dec[52];
     std::memcpy(enc, key.EncryptKey, sizeof enc);
     std::memcpy(dec, key.DecryptKey, sizeof dec);
+    // Nothing of what the tables held before may survive.
+    std::memset(key.EncryptKey, 0xFF, sizeof key.EncryptKey);
+    std::memset(key.DecryptKey, 0xFF, sizeof key.DecryptKey);
     key.ExpandKey();
     EXPECT_EQ(0, std::memcmp(enc, key.EncryptKey, sizeof enc));
     EXPECT_EQ(0, std::memcmp(dec, key.DecryptKey, sizeof dec));
@@ -152,7 +143,9 @@ TEST(IDEAKey, MulInverseKnownValues) {
 TEST(IDEAKey, MulInverseOfEveryWord) {
     for (std::uint32_t x = 0; x <= 0xFFFF; ++x) {
         const auto w = static_cast<std::uint16_t>(x);
-        ASSERT_EQ(MulOf(w, IDEAKey::MulInverse(w)), 1) << x;
+        const std::uint16_t inverse = IDEAKey::MulInverse(w);
+        ASSERT_EQ(MulOf(w, inverse), 1) << x;
+        ASSERT_EQ(inverse, EuclideanInverse(w)) << x;
     }
 }
 
@@ -163,8 +156,11 @@ TEST(IDEAKey, DestructorWipesKeyMaterialInPlace) {
     key->ExpandKey();
     ASSERT_NE(key->EncryptKey[0], 0);
     ASSERT_NE(key->DecryptKey[0], 0);
+    key->PrevTime = 0x12345678;
+    key->CurTime = 0x9ABCDEF0;
+    // The subkeys, the user key and the clock readings, which lie in one run.
     const std::size_t begin = offsetof(IDEAKey, UserKey);
-    const std::size_t end = offsetof(IDEAKey, DecryptKey) + sizeof key->DecryptKey;
+    const std::size_t end = offsetof(IDEAKey, CurTime) + sizeof key->CurTime;
     key->~IDEAKey();
     for (std::size_t i = begin; i < end; ++i)
         ASSERT_EQ(storage[i], 0) << "byte " << i;

@@ -121,9 +121,13 @@ TEST_F(KeyGeneration, OnlyEndGenerationChangesTheSubkeys) {
     IDEAEngine::CipherBlock(plain, during, key.EncryptSubkeys());
     EXPECT_EQ(0, std::memcmp(before, during, 8));
 
+    ASSERT_NE(key.PrevTime | key.CurTime, 0u);
     key.EndGeneration();
     IDEAEngine::CipherBlock(plain, after, key.EncryptSubkeys());
     EXPECT_NE(0, std::memcmp(before, after, 8));
+    // The readings whose difference gave the last bit pair go with the generation.
+    EXPECT_EQ(key.PrevTime, 0u);
+    EXPECT_EQ(key.CurTime, 0u);
 
     IDEAKey same;
     std::memset(same.UserKey, 0xFF, 16);

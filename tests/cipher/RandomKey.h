@@ -10,3 +10,9 @@ inline void RandomKey(IDEAKey& key, std::mt19937& rng) {
         b = static_cast<std::uint8_t>(rng());
     key.ExpandKey();
 }
+
+// The same random key every time: the benchmarks' key.
+inline void RandomKey(IDEAKey& key) {
+    std::mt19937 rng(2);
+    RandomKey(key, rng);
+}

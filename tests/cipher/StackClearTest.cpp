@@ -95,15 +95,15 @@ UsedStack RunOnOwnStack(const std::function<void()>& call) {
 }
 
 // The 8-byte forms in which a path keeps subkeys in registers and so may
-// spill them: one word (the subkey, 1 - subkey, or the factor 1..65536 it
-// stands for, less 1) in every 16-bit lane or in both 32-bit lanes, and four
+// spill them: one word (the subkey, the factor 1..65536 it stands for, or the
+// factor less 1) in every 16-bit lane or in both 32-bit lanes, and four
 // neighbouring words of the table as they lie in the key.
 std::vector<std::uint64_t> SubkeyPatterns(const std::uint16_t* subkeys) {
     std::vector<std::uint64_t> patterns;
     for (int i = 0; i < 52; ++i) {
         const std::uint32_t k = subkeys[i];
         const std::uint32_t factor = ((k - 1) & 0xFFFF) + 1;
-        for (const std::uint32_t w : {k, (1u - k) & 0xFFFF, factor, factor - 1}) {
+        for (const std::uint32_t w : {k, factor, factor - 1}) {
             patterns.push_back(0x0001000100010001u * (w & 0xFFFF));
             patterns.push_back(0x0000000100000001u * w);
         }
@@ -142,7 +142,7 @@ protected:
 
     void SetUp() override {
         if (!IDEABlocks::ForcePath(GetParam()))
-            GTEST_SKIP() << IDEABlocks::PathName(GetParam()) << " is not available here";
+            GTEST_SKIP() << GetParam()->Name << " is not available here";
         std::mt19937 rng(2024);
         RandomKey(key, rng);
         // Every width at once and a partial last block.
@@ -204,6 +204,4 @@ TEST(StackClearingCheck, FindsSubkeysLeftInTheStack) {
     EXPECT_TRUE(Leftovers(RunOnOwnStack([] {}), patterns).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(, StackClearing,
-                         ::testing::Values(Path::Portable, Path::SSE2, Path::AVX2, Path::AVX512),
-                         PathLabel);
+INSTANTIATE_TEST_SUITE_P(, StackClearing, ::testing::ValuesIn(IDEABlocks::Paths()), PathLabel);

@@ -232,7 +232,7 @@ xdotool key F1
 help=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kolvane – Hilfe$' | head -n1) ||
     fail "F1 opened no help window the second time"
 xdotool windowactivate --sync "$help"
-xdotool key Page_Down
+xdotool key --delay 10 $(printf 'Down %.0s' {1..24})
 sleep 0.3
 import -window root "$artifacts/help-legend.png"
 xdotool key Escape

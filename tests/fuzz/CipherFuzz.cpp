@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IDEAEngine engine(&key);
 
     const auto n = static_cast<std::uint32_t>(size - keyBytes);
-    for (const Path path : {Path::Portable, Path::SSE2, Path::AVX2, Path::AVX512}) {
+    for (const Path path : IDEABlocks::Paths()) {
         if (IDEABlocks::ForcePath(path))
             CheckPath(engine, data + keyBytes, n);
     }

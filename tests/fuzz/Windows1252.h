@@ -21,7 +21,7 @@ inline const std::array<char16_t, 256>& Windows1252Chars() {
     return chars;
 }
 
-// byte b read as Windows-1252, one character per byte.
+// count bytes read as Windows-1252, one character per byte.
 inline QString ReferenceText(const char* bytes, std::size_t count) {
     QString text;
     for (std::size_t i = 0; i < count; ++i)

@@ -1,4 +1,5 @@
 #include "ui/BlockMap.h"
+#include "tests/QtWarnings.h"
 #include "ui/Codepage.h"
 
 #include <QTest>
@@ -29,6 +30,7 @@ class BlockMapTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnEveryWarning(); }
     void eachCharacterHasTheBytesThePassEnciphers_data();
     void eachCharacterHasTheBytesThePassEnciphers();
     void blocksCoverTheirCharacters_data();

@@ -1,6 +1,8 @@
 #include "Expected.h"
 #include "Helpers.h"
+#include "tests/QtWarnings.h"
 #include "ui/Codepage.h"
+#include "ui/HexView.h"
 #include "ui/Main.h"
 #include "ui/MarkColours.h"
 
@@ -9,6 +11,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -36,22 +39,36 @@ MarkColours SchemeColours(const QWidget* form) {
     return MarkColours(face, HexTextColour(face, form->palette().color(QPalette::ButtonText)));
 }
 
-// Every decoration of memo as it is, shades of every other block included.
-QList<Mark> AllMarks(const QPlainTextEdit* memo) {
+Mark MarkOf(qsizetype first, qsizetype end, const QTextCharFormat& format) {
+    return {static_cast<int>(first), static_cast<int>(end),
+            format.hasProperty(QTextFormat::BackgroundBrush) ? format.background().color()
+                                                             : QColor(),
+            format.fontUnderline()};
+}
+
+// The decorations of a memo: the hex memo's own, the extra selections of the
+// others.
+QList<HexView::Decoration> Decorations(const QWidget* memo) {
+    if (const auto* hex = qobject_cast<const HexView*>(memo))
+        return hex->Decorations();
+    QList<HexView::Decoration> decorations;
+    for (const QTextEdit::ExtraSelection& s :
+         qobject_cast<const QPlainTextEdit*>(memo)->extraSelections())
+        decorations.append({{s.cursor.selectionStart(), s.cursor.selectionEnd()}, s.format});
+    return decorations;
+}
+
+// Every decoration of a memo as it is, shades of every other block included.
+QList<Mark> AllMarks(const QWidget* memo) {
     QList<Mark> marks;
-    for (const QTextEdit::ExtraSelection& s : memo->extraSelections())
-        marks.append({s.cursor.selectionStart(), s.cursor.selectionEnd(),
-                      s.format.hasProperty(QTextFormat::BackgroundBrush)
-                          ? s.format.background().color()
-                          : QColor(),
-                      s.format.fontUnderline()});
+    for (const HexView::Decoration& d : Decorations(memo))
+        marks.append(MarkOf(d.Characters.First, d.Characters.End, d.Format));
     return marks;
 }
 
 // The marks that say something of a block, a tint, the light or an
-// underline, with the shade of every other block taken off; without the
-// memo's face, which every block of the hex is drawn on.
-QList<Mark> Marks(const QPlainTextEdit* memo) {
+// underline, with the shade of every other block taken off.
+QList<Mark> Marks(const QWidget* memo) {
     const MarkColours colours = SchemeColours(memo->window());
     std::vector<QColor> faces{colours.Light()};
     for (int set = 0; set < DistinctTints; ++set)
@@ -70,6 +87,25 @@ QList<Mark> Marks(const QPlainTextEdit* memo) {
             marks.append(m);
     }
     return marks;
+}
+
+qsizetype TextLength(const QWidget* memo) {
+    if (const auto* hex = qobject_cast<const HexView*>(memo))
+        return hex->Length();
+    return qobject_cast<const QPlainTextEdit*>(memo)->document()->characterCount() - 1;
+}
+
+// Where the character at position is drawn; its right edge is the next one's
+// left edge.
+QRect CharacterRect(QWidget* memo, int position) {
+    if (auto* hex = qobject_cast<HexView*>(memo))
+        return hex->CharacterRect(position);
+    auto* edit = qobject_cast<QPlainTextEdit*>(memo);
+    QTextCursor at(edit->document());
+    at.setPosition(position);
+    const QRect left = edit->cursorRect(at);
+    at.setPosition(position + 1);
+    return QRect(left.topLeft(), QPoint(edit->cursorRect(at).x() - 1, left.bottom()));
 }
 
 QList<Mark> Spans(const QList<Mark>& marks) {
@@ -105,21 +141,21 @@ private slots:
 
 private:
     std::unique_ptr<TMainForm> form;
+    std::array<QAbstractScrollArea*, 3> memos() const {
+        return {form->Memo1, form->Memo2, form->Memo3};
+    }
     void pass(const QString& text) {
         form->Memo1->setPlainText(text);
         QTest::mouseClick(form->Button1, Qt::LeftButton);
     }
     // The tooltip shown with the pointer on the character at position, or
     // below the text for -1.
-    QString toolTipAt(QPlainTextEdit* memo, int position) {
+    QString toolTipAt(QAbstractScrollArea* memo, int position) {
         QPoint point(5, memo->viewport()->height() - 3);
         if (position >= 0) {
-            QTextCursor at(memo->document());
-            at.setPosition(position);
-            const QRect left = memo->cursorRect(at);
-            at.setPosition(position + 1);
+            const QRect cell = CharacterRect(memo, position);
             // Nearer the next character's edge than its own.
-            point = QPoint((left.x() + 3 * memo->cursorRect(at).x()) / 4, left.center().y());
+            point = QPoint((cell.left() + 3 * (cell.right() + 1)) / 4, cell.center().y());
         }
         // The tooltip before goes first: one told to go lingers for a moment.
         QToolTip::hideText();
@@ -130,7 +166,7 @@ private:
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     }
     // Puts the cursor of memo at position the way the keyboard does.
-    void moveTo(QPlainTextEdit* memo, int position) {
+    void moveTo(QWidget* memo, int position) {
         memo->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
         for (int i = 0; i < position; ++i)
@@ -139,6 +175,7 @@ private:
 };
 
 void BlockMarksTest::init() {
+    FailOnEveryWarning();
     form = ShownMainForm();
     QVERIFY(form->isActiveWindow());
 }
@@ -168,7 +205,7 @@ void BlockMarksTest::equalBlocksShareOneTintInAllMemos() {
     form->Key.ExpandKey();
     pass(QStringLiteral("ABCDEFGHabcdefgh"));
     pass(QStringLiteral("ABCDEFGHabcdefgh"));
-    for (QPlainTextEdit* memo : {form->Memo1, form->Memo2, form->Memo3})
+    for (QAbstractScrollArea* memo : memos())
         QVERIFY(Marks(memo).isEmpty());
     QCOMPARE(form->Memo2->accessibleDescription(),
              QStringLiteral("16 Bytes in 2 Bl\u00F6cken; keine gleichen Bl\u00F6cke"));
@@ -178,7 +215,7 @@ void BlockMarksTest::theCursorInEachMemoLightsItsBlock() {
     pass(QStringLiteral("ABCDEFGHABCDEFGH!"));
     const QColor tint = Marks(form->Memo2)[0].Background;
     struct Case {
-        QPlainTextEdit* Memo;
+        QAbstractScrollArea* Memo;
         int Position;
     };
     // Block 3 first: its "!" and its eight groups, zero fill included.
@@ -192,7 +229,7 @@ void BlockMarksTest::theCursorInEachMemoLightsItsBlock() {
         QCOMPARE(Marks(form->Memo2).size(), 3);
     }
     // Then block 1, which has a tint: the link shows instead.
-    for (QPlainTextEdit* memo : {form->Memo1, form->Memo2, form->Memo3}) {
+    for (QAbstractScrollArea* memo : memos()) {
         moveTo(memo, 2);
         const QList<Mark> hex = Marks(form->Memo2);
         QCOMPARE(hex.size(), 2);
@@ -281,7 +318,7 @@ void BlockMarksTest::toolTipsNameTheBlock() {
     pass(QStringLiteral("ABCDEFGHABCDEFGH?"));
     const QString dot = QStringLiteral(" \u00B7 ");
     struct Case {
-        QPlainTextEdit* Memo;
+        QAbstractScrollArea* Memo;
         int Position;
         QString Text;
     };
@@ -319,7 +356,7 @@ void BlockMarksTest::onlyWhatIsInViewIsDecorated() {
     for (int i = 0; i < 500; ++i)
         text += QStringLiteral("ABCDEF\n");
     pass(text);
-    for (QPlainTextEdit* memo : {form->Memo1, form->Memo2, form->Memo3}) {
+    for (QAbstractScrollArea* memo : memos()) {
         const QList<Mark> top = Marks(memo);
         QVERIFY(!top.isEmpty());
         QVERIFY(top.size() < 100);
@@ -327,10 +364,14 @@ void BlockMarksTest::onlyWhatIsInViewIsDecorated() {
         memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
         const QList<Mark> bottom = Marks(memo);
         QVERIFY(bottom.size() < 100);
-        QCOMPARE(bottom.last().End, memo->document()->characterCount() - 1);
+        QCOMPARE(bottom.last().End, TextLength(memo));
         // Every line in view is marked, down to the last.
-        const QTextCursor first = memo->cursorForPosition(QPoint(2, 2));
-        QVERIFY(bottom.first().First <= first.position());
+        const auto* hex = qobject_cast<HexView*>(memo);
+        const qsizetype first =
+            hex ? hex->CharacterAt(QPoint(5, 2))
+                : qobject_cast<QPlainTextEdit*>(memo)->cursorForPosition(QPoint(2, 2)).position();
+        QVERIFY(first >= 0);
+        QVERIFY(bottom.first().First <= first);
     }
 }
 
@@ -344,7 +385,7 @@ void BlockMarksTest::twelveSetsGetTwelveTints() {
     form->resize(1000, 800);
     pass(text);
     const int sets = DistinctTints + 1;
-    for (QPlainTextEdit* memo : {form->Memo1, form->Memo2, form->Memo3}) {
+    for (QWidget* memo : std::initializer_list<QWidget*>{form->Memo1, form->Memo2, form->Memo3}) {
         const QList<Mark> marks = Marks(memo);
         QCOMPARE(marks.size(), 2 * sets);
         for (int i = 0; i < sets; ++i)
@@ -402,13 +443,13 @@ void BlockMarksTest::aNewKeyGreysTheTextOfTheKeyBefore() {
     QCOMPARE(form->Memo2->toPlainText(), hex);
     const MarkColours colours = SchemeColours(form.get());
     const QColor button = form->palette().color(QPalette::Button);
-    for (QPlainTextEdit* memo : {form->Memo2, form->Memo3}) {
-        const QList<QTextEdit::ExtraSelection> marks = memo->extraSelections();
+    for (QAbstractScrollArea* memo :
+         std::initializer_list<QAbstractScrollArea*>{form->Memo2, form->Memo3}) {
+        const QList<HexView::Decoration> marks = Decorations(memo);
         QCOMPARE(marks.size(), 1);
-        QCOMPARE(marks[0].cursor.selectionStart(), 0);
-        QCOMPARE(marks[0].cursor.selectionEnd(), memo->document()->characterCount() - 1);
-        QCOMPARE(marks[0].format.foreground().color(), colours.Faded(button));
-        QVERIFY(!marks[0].format.hasProperty(QTextFormat::BackgroundBrush));
+        QCOMPARE(marks[0].Characters, (Span{0, TextLength(memo)}));
+        QCOMPARE(marks[0].Format.foreground().color(), colours.Faded(button));
+        QVERIFY(!marks[0].Format.hasProperty(QTextFormat::BackgroundBrush));
         QVERIFY(toolTipAt(memo, 3).contains(QStringLiteral("vom vorigen Schl\u00FCssel")));
     }
     QVERIFY(Marks(form->Memo1).isEmpty());
@@ -453,16 +494,17 @@ void BlockMarksTest::everyMarkReadsInLightAndDarkSchemes() {
     const QColor button = form->palette().color(QPalette::Button);
     const QColor hexText = form->Memo2->palette().color(QPalette::Text);
     QCOMPARE(hexText, dark ? QColor(Qt::white) : QColor(Qt::black));
+    QCOMPARE(form->Memo2->palette().color(QPalette::Base), button);
     QVERIFY(ContrastRatio(hexText, button) >= ReadableContrast);
-    for (QPlainTextEdit* memo : {form->Memo1, form->Memo2, form->Memo3}) {
-        const QList<QTextEdit::ExtraSelection> marks = memo->extraSelections();
+    for (QWidget* memo : std::initializer_list<QWidget*>{form->Memo1, form->Memo2, form->Memo3}) {
+        const QList<HexView::Decoration> marks = Decorations(memo);
         QVERIFY(marks.size() >= 3);
-        for (const QTextEdit::ExtraSelection& m : marks) {
-            QVERIFY(m.format.hasProperty(QTextFormat::BackgroundBrush) || m.format.fontUnderline());
-            if (!m.format.hasProperty(QTextFormat::BackgroundBrush))
+        for (const HexView::Decoration& m : marks) {
+            QVERIFY(m.Format.hasProperty(QTextFormat::BackgroundBrush) || m.Format.fontUnderline());
+            if (!m.Format.hasProperty(QTextFormat::BackgroundBrush))
                 continue;
-            const QColor on = m.format.background().color();
-            const QColor text = m.format.foreground().color();
+            const QColor on = m.Format.background().color();
+            const QColor text = m.Format.foreground().color();
             QVERIFY2(ContrastRatio(on, text) >= ReadableContrast,
                      qPrintable(on.name() + QLatin1Char(' ') + text.name()));
         }

@@ -1,6 +1,7 @@
 #include "ui/GenKey.h"
 #include "Helpers.h"
 #include "cipher/IDEAKey.h"
+#include "tests/QtWarnings.h"
 
 #include <QTest>
 
@@ -13,6 +14,7 @@ class GenKeyTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnEveryWarning(); }
     void cleanup() { FakeClock::Restore(); }
     void formAsDesigned();
     void countsDownAndSettlesTheKeyOnThe64thPress();

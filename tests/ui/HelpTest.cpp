@@ -1,5 +1,6 @@
 #include "ui/Help.h"
 #include "Helpers.h"
+#include "tests/QtWarnings.h"
 #include "ui/Main.h"
 #include "ui/MarkColours.h"
 
@@ -17,7 +18,10 @@ class HelpTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { form = ShownMainForm(); }
+    void init() {
+        FailOnEveryWarning();
+        form = ShownMainForm();
+    }
     void cleanup() {
         form.reset();
         FakeClock::Restore();
@@ -63,7 +67,8 @@ void HelpTest::f1OpensTheHelpBesideTheWindowAndEscapeClosesIt() {
 }
 
 void HelpTest::theMemosMenusOfferTheHelp() {
-    for (QPlainTextEdit* memo : {form->Memo1, form->Memo2, form->Memo3}) {
+    for (QAbstractScrollArea* memo :
+         std::initializer_list<QAbstractScrollArea*>{form->Memo1, form->Memo2, form->Memo3}) {
         bool offered = false;
         WhenPopup([&offered](QMenu* menu) {
             for (QAction* action : menu->actions())
@@ -73,11 +78,14 @@ void HelpTest::theMemosMenusOfferTheHelp() {
                 }
             menu->close();
         });
+        // A menu grabs the keyboard, which the offscreen platform cannot.
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
         QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
                                   memo->viewport()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(memo->viewport(), &request);
-        QVERIFY2(offered, qPrintable(memo->objectName()));
-        QVERIFY(help() && help()->isVisible());
+        // The hex memo's menu pops up without waiting for its end.
+        QTRY_VERIFY2(offered, qPrintable(memo->objectName()));
+        QTRY_VERIFY(help() && help()->isVisible());
         help()->close();
     }
 }

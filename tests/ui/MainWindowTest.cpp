@@ -1,7 +1,9 @@
 #include "Expected.h"
 #include "Helpers.h"
+#include "tests/QtWarnings.h"
 #include "ui/Codepage.h"
 #include "ui/GenKey.h"
+#include "ui/HexView.h"
 #include "ui/Main.h"
 #include "ui/Memos.h"
 #include "ui/Pass.h"
@@ -64,6 +66,7 @@ private:
 };
 
 void MainWindowTest::init() {
+    FailOnEveryWarning();
     form = ShownMainForm();
     QVERIFY(form->isActiveWindow());
 }
@@ -79,8 +82,9 @@ void MainWindowTest::startsWithTheZeroKeyAndItsNotice() {
     QVERIFY(std::all_of(std::begin(form->Key.UserKey), std::end(form->Key.UserKey),
                         [](std::uint8_t b) { return b == 0; }));
     QCOMPARE(form->Engine.Key, &form->Key);
-    for (QPlainTextEdit* memo : {form->Memo1, form->Memo2, form->Memo3})
-        QVERIFY(memo->toPlainText().isEmpty());
+    QVERIFY(form->Memo1->toPlainText().isEmpty());
+    QVERIFY(form->Memo2->toPlainText().isEmpty());
+    QVERIFY(form->Memo3->toPlainText().isEmpty());
 }
 
 void MainWindowTest::typedTextIsEncipheredAndDecipheredAgain() {
@@ -138,7 +142,7 @@ void MainWindowTest::memo1HoldsOnlyTheCodePage() {
 void MainWindowTest::emptiesAndRepaintsUnderTheHourglass() {
     // Watches Memo2 being drawn during the pass, before its new text is set.
     struct PaintWatch : QObject {
-        QPlainTextEdit* memo = nullptr;
+        HexView* memo = nullptr;
         bool sawEmptyUnderHourglass = false;
         bool eventFilter(QObject*, QEvent* event) override {
             if (event->type() == QEvent::Paint && memo->toPlainText().isEmpty() &&
@@ -329,13 +333,22 @@ struct MemoView {
     bool undo, redo;
     QString copied;
 
-    explicit MemoView(QPlainTextEdit* memo) {
+    explicit MemoView(QPlainTextEdit* memo)
+        : cursor(memo->textCursor().position()), anchor(memo->textCursor().anchor()),
+          undo(memo->document()->isUndoAvailable()), redo(memo->document()->isRedoAvailable()) {
+        Take(memo);
+    }
+    // The hex memo holds no document: nothing to undo or redo.
+    explicit MemoView(HexView* memo)
+        : cursor(static_cast<int>(memo->Position())), anchor(static_cast<int>(memo->Anchor())),
+          undo(false), redo(false) {
+        Take(memo);
+    }
+
+private:
+    void Take(QAbstractScrollArea* memo) {
         scroll = memo->verticalScrollBar()->value();
         scrollMaximum = memo->verticalScrollBar()->maximum();
-        cursor = memo->textCursor().position();
-        anchor = memo->textCursor().anchor();
-        undo = memo->document()->isUndoAvailable();
-        redo = memo->document()->isRedoAvailable();
         top = memo->grab().toImage();
         memo->verticalScrollBar()->setValue(scrollMaximum);
         bottom = memo->grab().toImage();
@@ -348,6 +361,27 @@ struct MemoView {
     }
 };
 
+// The hex memo as the window had it before it drew its rows itself: a
+// read-only QPlainTextEdit in its place, with its font, colours and palette.
+QPlainTextEdit* HexAsPlainTextEdit(TMainForm& form) {
+    auto* edit = new QPlainTextEdit;
+    QFont shaped = form.Memo2->font();
+    shaped.setStyleStrategy(QFont::PreferDefault);
+    edit->setFont(shaped);
+    edit->setFocusPolicy(Qt::StrongFocus);
+    edit->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background-color: palette(button); color: black; }"));
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setTabChangesFocus(true);
+    edit->setReadOnly(true);
+    edit->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    edit->setPalette(form.Memo2->palette());
+    delete form.GroupBox2Layout->replaceWidget(form.Memo2, edit);
+    form.Memo2->hide();
+    return edit;
+}
+
 void MainWindowTest::longTextsLookAndCopyAsWithSetPlainText() {
     // The window sets its memos its own way; they must look, scroll and copy
     // as memos with the font of the form, set through setPlainText(), do.
@@ -358,7 +392,7 @@ void MainWindowTest::longTextsLookAndCopyAsWithSetPlainText() {
     const PassTexts texts = RunPass(form->Engine, MemoBytes(text));
 
     form->Memo1->setPlainText(text);
-    SetMemoText(form->Memo2, texts.CipherHex);
+    form->Memo2->SetBytes(texts.Cipher);
     SetMemoText(form->Memo3, MemoText(texts.Deciphered));
     QVERIFY(form->Memo2->verticalScrollBar()->maximum() > 0);
     QVERIFY(form->Memo3->verticalScrollBar()->maximum() > 0);
@@ -366,17 +400,16 @@ void MainWindowTest::longTextsLookAndCopyAsWithSetPlainText() {
 
     TMainForm plain;
     plain.resize(form->size());
+    QPlainTextEdit* plainHex = HexAsPlainTextEdit(plain);
     plain.show();
     QVERIFY(QTest::qWaitForWindowExposed(&plain));
-    QFont shaped = plain.Memo2->font();
-    shaped.setStyleStrategy(QFont::PreferDefault);
-    plain.Memo2->setFont(shaped);
     plain.Memo1->setPlainText(text);
-    plain.Memo2->setPlainText(texts.CipherHex);
+    plainHex->setPlainText(texts.CipherHex);
     plain.Memo3->setPlainText(MemoText(texts.Deciphered));
 
     for (const auto& [view, memo] :
-         {std::pair{&hex, plain.Memo2}, std::pair{&deciphered, plain.Memo3}}) {
+         {std::pair{&hex, plainHex},
+          std::pair<const MemoView*, QPlainTextEdit*>{&deciphered, plain.Memo3}}) {
         const MemoView expected(memo);
         QCOMPARE(view->scroll, expected.scroll);
         QCOMPARE(view->scrollMaximum, expected.scrollMaximum);
@@ -455,13 +488,17 @@ void MainWindowTest::layoutFollowsTheWindowSize() {
     QCOMPARE(form->GroupBox2->height(), form->height() - 137 - 116);
     QCOMPARE(form->GroupBox3->geometry(), QRect(0, form->height() - 116, 800, 116));
     QCOMPARE(form->Memo3->geometry(), QRect(2, 15, 796, 99));
-    for (QPlainTextEdit* memo : {form->Memo1, form->Memo2, form->Memo3}) {
+    for (PlainMemo* memo : {form->Memo1, form->Memo3}) {
         memo->setPlainText(QStringLiteral("eins\nzwei\ndrei"));
         QTextCursor second(memo->document()->findBlockByNumber(1));
         QVERIFY2(memo->cursorRect(second).bottom() < memo->viewport()->height(),
                  qPrintable(memo->objectName()));
-        QVERIFY(memo->mapTo(form.get(), QPoint()).y() >= 15);
     }
+    HexView* hex = form->Memo2;
+    hex->SetBytes(QByteArray(hex->GroupsPerRow() * 2 + 1, 'x'));
+    QVERIFY(hex->CharacterRect(hex->GroupsPerRow() * HexGroupChars).bottom() <
+            hex->viewport()->height());
+    QVERIFY(hex->mapTo(form->GroupBox2, QPoint()).y() >= 15);
 }
 
 void MainWindowTest::aGeneratedKeyIsUsedByLaterPasses() {

@@ -1,4 +1,5 @@
 #include "ui/MarkColours.h"
+#include "tests/QtWarnings.h"
 
 #include <QTest>
 
@@ -11,6 +12,7 @@ class MarkColoursTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnEveryWarning(); }
     void contrastAndDistanceOfKnownColours();
     void everyMarkIsReadableAndTheTintsDistinct_data();
     void everyMarkIsReadableAndTheTintsDistinct();
@@ -66,8 +68,8 @@ void MarkColoursTest::everyMarkIsReadableAndTheTintsDistinct() {
     const auto readable = [](const QColor& on, const QColor& writing) {
         if (ContrastRatio(on, writing) >= ReadableContrast)
             return true;
-        qWarning("%s on %s: contrast %.2f", qPrintable(writing.name()), qPrintable(on.name()),
-                 ContrastRatio(on, writing));
+        qInfo("%s on %s: contrast %.2f", qPrintable(writing.name()), qPrintable(on.name()),
+              ContrastRatio(on, writing));
         return false;
     };
     QVERIFY(readable(colours.Light(), colours.LightText()));

@@ -3,6 +3,7 @@
 #include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
+#include "tests/QtWarnings.h"
 #include "ui/Codepage.h"
 
 #include <QStringDecoder>
@@ -13,6 +14,7 @@ class PassTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnEveryWarning(); }
     void hexTextHasOneGroupPerByte();
     void passShowsCiphertextAndPlaintext_data();
     void passShowsCiphertextAndPlaintext();

@@ -1,8 +1,8 @@
 #include "Helpers.h"
+#include "tests/QtWarnings.h"
 #include "ui/Main.h"
 
 #include <QClipboard>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -11,6 +11,7 @@ class WindowFaultsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnEveryWarning(); }
     void pastingOverAMarkedTextWarnsOfNothing();
     void ctrlTabLeavesMemo1();
     void theKeyDialogIsADialogOfTheMainWindow();
@@ -49,8 +50,8 @@ void WindowFaultsTest::theKeyDialogIsADialogOfTheMainWindow() {
 }
 
 void WindowFaultsTest::pastingOverAMarkedTextWarnsOfNothing() {
-    // The marks of the pass lie at positions of the text pasted over.
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("QTextCursor")));
+    // The marks of the pass lie at positions of the text pasted over: Qt
+    // warned that one was out of range.
     const auto form = ShownMainForm();
     form->Memo1->setFocus();
     QTest::keyClicks(form->Memo1, QStringLiteral("Hallo Welt 12345"));
