@@ -55,6 +55,7 @@ bench:
 	$(BENCH_BUILD)/bench/kolvane_peer_bench
 	$(BENCH_BUILD)/bench/kolvane_pass_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	$(BENCH_BUILD)/bench/kolvane_marks_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	$(BENCH_BUILD)/bench/kolvane_picture_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
 # PREFIX, and DESTDIR for a staged install; uninstall removes what install listed.
 install: build

@@ -1,7 +1,10 @@
 #include "ui/Main.h"
 #include "Application.h"
+#include "CommandLine.h"
 
 int main(int argc, char* argv[]) {
-    TApplication Application(argc, argv);
-    return RunApplication(Application, MainForm);
+    if (WantsCommandLine(argc, argv))
+        return RunCommandLine(argc, argv);
+    const auto Application = StartApplication(argc, argv);
+    return RunApplication(*Application, MainForm);
 }

@@ -109,16 +109,24 @@ void IDEAEngine::CipherBlock(const std::uint8_t* in, std::uint8_t* out,
     WipeStack(BlockStackBytes);
 }
 
-void IDEAEngine::Encrypt(const char* plaintext, IDEACipher& cipher, std::uint32_t len) {
-    if (Key == nullptr)
+namespace {
+
+// The length of the ciphertext of len bytes, after the checks both modes make.
+std::uint32_t FilledUpLength(const IDEAKey* key, std::uint32_t len) {
+    if (key == nullptr)
         throw XNoIDEAKey();
     if (len > MaxPlaintextLength)
         throw XPlaintextTooLong();
+    return (len + 7u) & ~7u;
+}
 
+} // namespace
+
+void IDEAEngine::Encrypt(const char* plaintext, IDEACipher& cipher, std::uint32_t len) {
+    cipher.Allocate(FilledUpLength(Key, len));
     const auto* in = reinterpret_cast<const std::uint8_t*>(plaintext);
     const std::uint32_t rem = len & 7u;
     const std::uint32_t whole = len - rem;
-    cipher.Allocate(rem == 0 ? len : whole + 8);
 
     const std::uint16_t* subkeys = Key->EncryptSubkeys();
     // Whole blocks go through the widest path the processor has; every path
@@ -145,5 +153,37 @@ void IDEAEngine::Decrypt(const IDEACipher& cipher, char*& plaintext) {
     // Encrypt only makes whole blocks. A partial block at the end cannot be
     // deciphered; its bytes come out as zeros, which also ends the text there.
     std::memset(out + whole, 0, rem);
+    plaintext = out;
+}
+
+void IDEAEngine::EncryptCBC(const char* plaintext, IDEACipher& cipher, std::uint32_t len,
+                            const std::uint8_t (&iv)[8]) {
+    cipher.Allocate(FilledUpLength(Key, len));
+    const auto* in = reinterpret_cast<const std::uint8_t*>(plaintext);
+    const std::uint16_t* subkeys = Key->EncryptSubkeys();
+    const std::uint8_t* previous = iv;
+    for (std::uint32_t at = 0; at < cipher.Len; at += 8) {
+        const std::uint32_t n = len - at < 8 ? len - at : 8;
+        std::uint8_t block[8] = {};
+        std::memcpy(block, in + at, n);
+        for (int i = 0; i < 8; ++i)
+            block[i] ^= previous[i];
+        // The rounds of CipherBlock, with one wipe of their frame at the end
+        // rather than one for every block.
+        BlockRounds(block, cipher.Buf + at, subkeys);
+        previous = cipher.Buf + at;
+    }
+    WipeStack(BlockStackBytes);
+}
+
+void IDEAEngine::DecryptCBC(const IDEACipher& cipher, char*& plaintext,
+                            const std::uint8_t (&iv)[8]) {
+    char* out = nullptr;
+    Decrypt(cipher, out);
+    const std::uint32_t whole = cipher.Len & ~7u;
+    for (std::uint32_t i = 0; i < 8 && i < whole; ++i)
+        out[i] = static_cast<char>(out[i] ^ iv[i]);
+    for (std::uint32_t i = 8; i < whole; ++i)
+        out[i] = static_cast<char>(out[i] ^ cipher.Buf[i - 8]);
     plaintext = out;
 }

@@ -5,7 +5,8 @@
 class IDEACipher;
 class IDEAKey;
 
-// IDEA in ECB mode under one bound key, which the engine only reads.
+// IDEA in ECB mode, and beside it in CBC mode, under one bound key, which the
+// engine only reads.
 class IDEAEngine {
 public:
     IDEAKey* Key; // not owned; may be null
@@ -21,6 +22,15 @@ public:
     // the caller (release with delete[]). Throws XNoIDEAKey without a key;
     // plaintext is then unchanged.
     void Decrypt(const IDEACipher& cipher, char*& plaintext);
+
+    // CBC: each plaintext block is XORed with the ciphertext block before it,
+    // the first with iv, and then enciphered. Otherwise as Encrypt and
+    // Decrypt: the last block filled up with zeros, the same exceptions, the
+    // same owners. Enciphering is one block after another; deciphering is
+    // not, as every block's XOR takes ciphertext only.
+    void EncryptCBC(const char* plaintext, IDEACipher& cipher, std::uint32_t len,
+                    const std::uint8_t (&iv)[8]);
+    void DecryptCBC(const IDEACipher& cipher, char*& plaintext, const std::uint8_t (&iv)[8]);
 
     // One 8-byte block through the eight rounds and the output transform.
     // Enciphers with EncryptSubkeys, deciphers with DecryptSubkeys. in and out

@@ -12,7 +12,7 @@ set -euo pipefail
 build=$1
 seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
-names=(blockmap cipher codepage keystroke pass)
+names=(blockmap cipher codepage keystroke pass picture)
 # Built where SIMDe is installed (scripts/install-deps.sh installs it).
 if [ -x "$build/tests/fuzz/fuzz_cipher_emulated" ]; then
     names+=(cipher_emulated)

@@ -8,9 +8,12 @@
 #include "MarkColours.h"
 #include "Memos.h"
 #include "Pass.h"
+#include "Picture.h"
 #include "Screens.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
@@ -30,15 +33,6 @@
 TMainForm* MainForm = nullptr;
 
 namespace {
-
-// The hourglass for as long as a pass runs, however it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // A progress window for a pass that takes longer than half a second: it
 // appears at the first step after that, and each step draws the window anew.
@@ -115,6 +109,8 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
             [this] { Dispatch([this] { Button1Click(Button1); }); });
     connect(Button2, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Button2Click(Button2); }); });
+    connect(Button3, &QPushButton::clicked, this,
+            [this] { Dispatch([this] { Button3Click(Button3); }); });
     // The marks hear of a change to Memo1 before Memo1Changed fits the new
     // text to the code page, which changes it again and moves the cursor: the
     // marks must not place themselves by the text that was there before.
@@ -149,6 +145,15 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
     shifted(GroupBox3->title(), [this] { Memo3->setFocus(Qt::ShortcutFocusReason); });
     shifted(Button1->text(), [this] { Button1->animateClick(); });
     shifted(Button2->text(), [this] { Button2->animateClick(); });
+    shifted(Button3->text(), [this] { Button3->animateClick(); });
+
+    // A picture file dropped anywhere on the window opens the picture
+    // window; the memos take dropped text as before.
+    setAcceptDrops(true);
+    installEventFilter(this);
+    for (QAbstractScrollArea* memo :
+         std::initializer_list<QAbstractScrollArea*>{Memo1, Memo2, Memo3})
+        memo->viewport()->installEventFilter(this);
 
     // Explanations: F1, the memos' context menus, the tooltips.
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
@@ -176,6 +181,10 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
         2 * Memo2->fontMetrics().lineSpacing() + 2 * Memo2->frameWidth() + 2 * HexView::Margin;
     const QMargins around = GroupBox2->layout()->contentsMargins();
     GroupBox2->setMinimumHeight(around.top() + twoLines + around.bottom());
+
+    // The notice keeps the width of its text when it is emptied, so that
+    // "Bild …" right of it stays where it is.
+    Label1->setMinimumWidth(std::max(Label1->minimumWidth(), Label1->sizeHint().width()));
 
     SetPlaintextLimit(MaxPlaintextBytes);
 }
@@ -223,6 +232,8 @@ void TMainForm::Button2Click(QObject* /*Sender*/) {
     if (generated && !(wasZero && ZeroKeyInForce(Key)))
         Marks.KeyChanged();
     ShowKeyState();
+    if (pictureForm)
+        pictureForm->Renew();
 }
 
 void TMainForm::ShowKeyState() {
@@ -311,7 +322,29 @@ void TMainForm::showEvent(QShowEvent* event) {
     }
 }
 
+void TMainForm::Button3Click(QObject* /*Sender*/, const QString& path) {
+    if (!pictureForm) {
+        // A window of its own, which goes with the main window.
+        pictureForm = new TPictureForm(&Key, this);
+        pictureForm->show();
+    }
+    pictureForm->activateWindow();
+    if (!path.isEmpty())
+        pictureForm->OpenFile(path);
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+        event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString path = DroppedPictureFile(drop->mimeData());
+        if (!path.isEmpty()) {
+            drop->acceptProposedAction();
+            if (event->type() == QEvent::Drop)
+                Dispatch([&] { Button3Click(this, path); });
+            return true;
+        }
+    }
     // Alt with a key is a command and never types: what no accelerator takes
     // must not slip into the plaintext unnoticed.
     if (event->type() == QEvent::KeyPress &&

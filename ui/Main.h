@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlockMarks.h"
+#include "Picture.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
 #include "ui_Main.h"
@@ -28,6 +29,10 @@ public:
     void Button1Click(QObject* Sender);
     // "Schlüssel generieren": a new key from 64 key presses.
     void Button2Click(QObject* Sender);
+    // "Bild …": the picture window, which there is one of at a time; it
+    // opens path when one is given.
+    void Button3Click(QObject* Sender, const QString& path = {});
+    TPictureForm* PictureForm() const { return pictureForm.data(); }
 
     // The longest plaintext in bytes that a pass or a paste takes;
     // MaxPlaintextBytes unless set lower.
@@ -55,7 +60,8 @@ private:
     bool placed = false;
     bool fittingMemo1 = false;
     qsizetype plaintextLimit = 0;
-    BlockMarks Marks; // the blocks of the last pass, shown in the memos
+    BlockMarks Marks;                   // the blocks of the last pass, shown in the memos
+    QPointer<TPictureForm> pictureForm; // while it is open
 };
 
 // The one main window, from its creation to the end of the program.

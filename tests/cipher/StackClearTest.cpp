@@ -178,6 +178,17 @@ TEST_P(StackClearing, NoSubkeyStaysInTheStackAfterTheCall) {
     const std::unique_ptr<char[]> owned(plain);
     ASSERT_EQ(std::string(plain, text.size()), text);
 
+    const std::uint8_t iv[8] = {9, 8, 7, 6, 5, 4, 3, 2};
+    IDEACipher chained;
+    ExpectNoSubkeyLeft("EncryptCBC", key.EncryptSubkeys(), [&] {
+        engine.EncryptCBC(text.data(), chained, static_cast<std::uint32_t>(text.size()), iv);
+    });
+    char* unchained = nullptr;
+    ExpectNoSubkeyLeft("DecryptCBC", key.DecryptSubkeys(),
+                       [&] { engine.DecryptCBC(chained, unchained, iv); });
+    const std::unique_ptr<char[]> ownedToo(unchained);
+    ASSERT_EQ(std::string(unchained, text.size()), text);
+
     std::uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     ExpectNoSubkeyLeft("CipherBlock", key.EncryptSubkeys(),
                        [&] { IDEAEngine::CipherBlock(block, block, key.EncryptSubkeys()); });

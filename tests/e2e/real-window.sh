@@ -89,8 +89,9 @@ xdotool key --delay 20 alt+e ctrl+a BackSpace alt+shift+k ctrl+End 1 \
     Caps_Lock alt+e 2 alt+k 3 alt+shift+e 4 alt+shift+k 5 Caps_Lock
 expect_memo k $'eins\nzwei135'
 expect_memo e '24'
-# Enter presses the focused button: back from Memo2 to "IDEA starten".
-xdotool key --delay 20 alt+c shift+Tab shift+Tab Return
+# Enter presses the focused button: back from Memo2, past "Bild …" and
+# "Schlüssel generieren", to "IDEA starten".
+xdotool key --delay 20 alt+c shift+Tab shift+Tab shift+Tab Return
 expect_memo c "$(printf 'eins\r\nzwei135' | "$expected_hex")"
 expect_memo e $'eins\nzwei135'
 xdotool key --delay 20 alt+k ctrl+End BackSpace alt+shift+i
@@ -102,7 +103,7 @@ expect_memo k "$text"
 
 # The key dialog, opened with keypad Enter on the focused button and closed
 # at once through the window manager: no new key.
-xdotool key --delay 20 alt+c shift+Tab KP_Enter
+xdotool key --delay 20 alt+c shift+Tab shift+Tab KP_Enter
 dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Schlüsselgenerierung$' | head -n1) ||
     fail "no key dialog"
 [ "$(xdotool getwindowname "$dialog")" = "Schlüsselgenerierung" ] || fail "dialog title"

@@ -303,8 +303,8 @@ void MainWindowTest::tabOrder() {
     QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("\t"));
 
     form->Button1->setFocus();
-    for (QWidget* next :
-         std::initializer_list<QWidget*>{form->Button2, form->Memo2, form->Memo3, form->Memo1}) {
+    for (QWidget* next : std::initializer_list<QWidget*>{form->Button2, form->Button3, form->Memo2,
+                                                         form->Memo3, form->Memo1}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }

@@ -1,0 +1,186 @@
+// A picture through ECB and CBC: the cipher on 64 MiB of picture, the
+// command line beside ImageMagick's convert on the same PNG, and the picture
+// window opening a photo until it has drawn the three pictures.
+#include "CipherLoops.h"
+#include "WindowBench.h"
+#include "ui/Picture.h"
+#include "ui/PicturePass.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int Side = 4096; // 4096 x 4096 RGBA: 64 MiB
+
+// A picture that looks like a photo: ImageMagick's plasma fractal, 8 bits a
+// channel as photos come, written once per run into a folder of its own.
+struct Photos {
+    QTemporaryDir dir;
+    bool made = false;
+    QString large, hd;
+    Photos() {
+        if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty())
+            return;
+        large = dir.filePath(QStringLiteral("4096.png"));
+        hd = dir.filePath(QStringLiteral("1920x1080.jpg"));
+        made = QProcess::execute(QStringLiteral("convert"),
+                                 {QStringLiteral("-seed"), QStringLiteral("1"),
+                                  QStringLiteral("-size"), QStringLiteral("%1x%1").arg(Side),
+                                  QStringLiteral("plasma:fractal"), QStringLiteral("-depth"),
+                                  QStringLiteral("8"), large}) == 0 &&
+               QProcess::execute(QStringLiteral("convert"),
+                                 {QStringLiteral("-seed"), QStringLiteral("2"),
+                                  QStringLiteral("-size"), QStringLiteral("1920x1080"),
+                                  QStringLiteral("plasma:fractal"), QStringLiteral("-quality"),
+                                  QStringLiteral("90"), hd}) == 0;
+    }
+};
+
+Photos& ThePhotos() {
+    static Photos photos;
+    return photos;
+}
+
+QByteArray LargePictureBytes() {
+    QImage picture(Side, Side, QImage::Format_RGBA8888);
+    std::mt19937 rng(4);
+    for (int y = 0; y < Side; ++y) {
+        auto* line = reinterpret_cast<quint32*>(picture.scanLine(y));
+        for (int x = 0; x < Side; ++x)
+            line[x] = rng();
+    }
+    return PictureBytes(picture);
+}
+
+// The yardstick: Encrypt of 64 MiB on the fastest path.
+void BM_PictureEncrypt(benchmark::State& state) {
+    IDEAKey key;
+    RandomKey(key);
+    IDEAEngine engine(&key);
+    const QByteArray bytes = LargePictureBytes();
+    EncryptLoop(state, engine, bytes.constData(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+// ECB as the picture: Encrypt, then the bytes as a picture.
+void BM_PictureECB(benchmark::State& state) {
+    IDEAKey key;
+    RandomKey(key);
+    IDEAEngine engine(&key);
+    const QByteArray bytes = LargePictureBytes();
+    IDEACipher cipher;
+    for (auto _ : state) {
+        engine.Encrypt(bytes.constData(), cipher, static_cast<std::uint32_t>(bytes.size()));
+        const QImage shown = CipherPicture(cipher.Buf, QSize(Side, Side));
+        benchmark::DoNotOptimize(shown.constBits());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+// CBC enciphers one CipherBlock after another.
+void BM_PictureCBCEncrypt(benchmark::State& state) {
+    IDEAKey key;
+    RandomKey(key);
+    IDEAEngine engine(&key);
+    const QByteArray bytes = LargePictureBytes();
+    const std::uint8_t iv[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    IDEACipher cipher;
+    for (auto _ : state) {
+        engine.EncryptCBC(bytes.constData(), cipher, static_cast<std::uint32_t>(bytes.size()), iv);
+        benchmark::DoNotOptimize(cipher.Buf);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+// CBC deciphers on the block paths, then XORs.
+void BM_PictureCBCDecrypt(benchmark::State& state) {
+    IDEAKey key;
+    RandomKey(key);
+    IDEAEngine engine(&key);
+    const QByteArray bytes = LargePictureBytes();
+    const std::uint8_t iv[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    IDEACipher cipher;
+    engine.EncryptCBC(bytes.constData(), cipher, static_cast<std::uint32_t>(bytes.size()), iv);
+    for (auto _ : state) {
+        char* out = nullptr;
+        engine.DecryptCBC(cipher, out, iv);
+        const std::unique_ptr<char[]> owned(out);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void RunProgram(benchmark::State& state, const QString& program, const QStringList& arguments) {
+    if (!ThePhotos().made) {
+        state.SkipWithError("ImageMagick's convert is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        if (QProcess::execute(program, arguments) != 0) {
+            state.SkipWithError("the program failed");
+            return;
+        }
+    }
+}
+
+// kolvane --bild on a 4096 x 4096 PNG: one read, two writes.
+void BM_CommandLine4096(benchmark::State& state) {
+    const Photos& photos = ThePhotos();
+    RunProgram(state, QStringLiteral(KOLVANE_PROGRAM),
+               {QStringLiteral("--bild"), photos.large, QStringLiteral("--ecb"),
+                photos.dir.filePath(QStringLiteral("e.png")), QStringLiteral("--cbc"),
+                photos.dir.filePath(QStringLiteral("c.png"))});
+}
+
+// The floor: convert reads that PNG and writes it once as PNG.
+void BM_ConvertReadWrite4096(benchmark::State& state) {
+    const Photos& photos = ThePhotos();
+    RunProgram(state, QStringLiteral("convert"),
+               {photos.large, photos.dir.filePath(QStringLiteral("copy.png"))});
+}
+
+// Opening a 1920 x 1080 photo in the picture window until all three
+// pictures are drawn.
+void BM_WindowOpensPhoto(benchmark::State& state) {
+    if (!ThePhotos().made) {
+        state.SkipWithError("ImageMagick's convert is not installed");
+        return;
+    }
+    IDEAKey key;
+    RandomKey(key);
+    TPictureForm form(&key);
+    form.resize(1200, 600);
+    form.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        form.OpenFile(ThePhotos().hd);
+        for (PictureView* view : {form.View1, form.View2, form.View3})
+            view->repaint();
+        QApplication::processEvents();
+        if (form.Current()->Original().width() != 1920)
+            state.SkipWithError("the photo did not open");
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_PictureEncrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PictureECB)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PictureCBCEncrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PictureCBCDecrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_CommandLine4096)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ConvertReadWrite4096)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WindowOpensPhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+int main(int argc, char** argv) {
+    return RunWindowBenchmarks(argc, argv);
+}

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The picture window under Xvfb and openbox, used the way a person would:
+# Alt+B in the main window, pointing with the mouse, a picture of one's own
+# opened through the file dialog with the keyboard, closing it through the
+# window manager. What it draws is read back from screenshots.
+# Usage: picture-window.sh KOLVANE ARTIFACT_DIR
+set -euo pipefail
+
+kolvane=$1
+artifacts=$2
+mkdir -p "$artifacts"
+
+# shellcheck source=x-session.sh
+source "$(dirname "$0")/x-session.sh"
+
+# Counts the pixels of colour $2 (#RRGGBB) in the region $3 (WxH+X+Y) of
+# the image $1.
+pixels_of() {
+    convert "$1" -crop "$3" +repage -format %c histogram:info:- |
+        awk -v c="$2" 'toupper($0) ~ toupper(c) { n += $1 } END { print n + 0 }'
+}
+
+"$kolvane" >"$work/kolvane.log" 2>&1 &
+kolvane_pid=$!
+pids+=($kolvane_pid)
+
+main=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tambrel - Kolvane$' | head -n1) ||
+    fail "no main window"
+xdotool windowactivate --sync "$main"
+xdotool key alt+b
+picture=$(timeout 15 xdotool search --sync --onlyvisible --name '^ECB im Bild$' | head -n1) ||
+    fail "Alt+B opened no picture window"
+[ "$picture" != "$main" ] || fail "the picture window is the main window"
+xdotool windowmove --sync "$picture" 0 0
+xdotool windowactivate --sync "$picture"
+sleep 0.5
+
+# The sample's ECB picture in the middle third; its flat ground is one
+# block over and over. Pointing at it outlines the equal blocks in magenta.
+eval "$(xdotool getwindowgeometry --shell "$picture")"
+window_width=$WIDTH
+import -window "$picture" "$work/before.png"
+third=$((window_width / 3))
+region="${third}x$((HEIGHT / 2))+${third}+0"
+(($(pixels_of "$work/before.png" '#FF00FF' "$region") == 0)) || fail "outlines before pointing"
+xdotool mousemove --window "$picture" $((third + 20)) 100
+sleep 0.2
+xdotool mousemove --window "$picture" $((third + 22)) 101
+sleep 0.5
+import -window "$picture" "$work/pointed.png"
+outlined=$(pixels_of "$work/pointed.png" '#FF00FF' "$region")
+((outlined > 200)) || fail "pointing at the ECB picture outlines no equal blocks ($outlined pixels)"
+import -window root "$artifacts/picture-window.png"
+
+# A picture of one's own through "Öffnen …" (Alt+F) and the file dialog.
+convert -size 90x60 xc:'#00C000' -fill '#FFFFFF' -draw 'rectangle 30,20 60,40' "$work/eigenes.png"
+xdotool key alt+f
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Bild öffnen$' | head -n1) ||
+    fail "no file dialog"
+sleep 0.5
+xdotool type --delay 10 "$work/eigenes.png"
+xdotool key Return
+wait_for 10 sh -c '! xdotool search --onlyvisible --name "^Bild öffnen\$" >/dev/null' ||
+    fail "the file dialog did not close"
+sleep 0.5
+xdotool mousemove --window "$picture" 5 "$((HEIGHT - 5))"
+import -window "$picture" "$work/opened.png"
+green=$(pixels_of "$work/opened.png" '#00C000' "${third}x$((HEIGHT / 2))+0+0")
+((green > 5000)) || fail "the opened picture is not shown ($green green pixels)"
+import -window root "$artifacts/picture-window-opened.png"
+
+# Closing it through the window manager leaves the main window as it was.
+xdotool key alt+F4
+wait_for 10 sh -c '! xdotool search --onlyvisible --name "^ECB im Bild\$" >/dev/null' ||
+    fail "the picture window did not close"
+kill -0 "$kolvane_pid" 2>/dev/null || fail "closing the picture window ended the program"
+xdotool windowactivate --sync "$main"
+xdotool key alt+b
+timeout 15 xdotool search --sync --onlyvisible --name '^ECB im Bild$' >/dev/null ||
+    fail "Alt+B did not open the picture window again"
+
+# Closing the main window ends the program, the picture window with it.
+xdotool windowactivate --sync "$main"
+xdotool key alt+F4
+wait_for 10 sh -c "! kill -0 $kolvane_pid 2>/dev/null" || fail "kolvane did not exit"
+status=0
+wait "$kolvane_pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status"
+[ ! -s "$work/kolvane.log" ] || fail "the program printed warnings"
+echo "picture window: opened, pointed, a file opened, closed"

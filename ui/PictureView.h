@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+#include <vector>
+
+// One picture, scaled to fit and centred, without smoothing when enlarged so
+// that single pixels stay crisp. Over it a mark around the pointed block and
+// outlines of other blocks, all given in the picture's pixels. Tells which
+// pixel the mouse, or the arrow keys, point at.
+class PictureView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PictureView(QWidget* parent = nullptr);
+
+    void SetPicture(const QImage& picture);
+    const QImage& Picture() const { return picture; }
+    // The pointed block's pixels, and the blocks to outline; empty for none.
+    void SetMarks(const std::vector<QRect>& pointed, const std::vector<QRect>& others);
+
+    // A line of text under the picture.
+    void SetNote(const QString& text);
+    const QString& Note() const { return note; }
+
+    // Where the picture is drawn, in the widget's coordinates: at the top,
+    // the note's line under it.
+    QRect PictureRect() const;
+    // The picture's pixel at a point of the widget, or (-1, -1).
+    QPoint PixelAt(QPoint position) const;
+    // The centre of a pixel in the widget's coordinates.
+    QPoint PositionOf(QPoint pixel) const;
+
+    QSize sizeHint() const override { return {320, 240}; }
+    QSize minimumSizeHint() const override { return {64, 48}; }
+
+signals:
+    // A pixel of the picture, or (-1, -1) when the pointer left it.
+    void Pointed(QPoint pixel);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Point(QPoint pixel);
+    QRect OnScreen(const QRect& pixels) const;
+    QImage OutlinedBlocks(QRect where) const;
+
+    QImage picture;
+    QPixmap scaled;   // picture at the size last drawn
+    QPixmap outlined; // the outlined blocks at the size last drawn
+    std::vector<QRect> pointedMark, outlines;
+    QPoint pointer{-1, -1};
+    QString note;
+};
