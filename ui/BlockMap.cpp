@@ -189,7 +189,8 @@ QString PassBlocks::Describe(qsizetype block) const {
         std::vector<qsizetype> others;
         std::copy_if(SetBegin(set), SetEnd(set), std::back_inserter(others),
                      [block](qsizetype b) { return b != block; });
-        parts << QStringLiteral("gleich wie Block ") + BlockNumbers(others);
+        parts << QStringLiteral("gleiche Gruppe %1: wie Block ").arg(set + 1) +
+                     BlockNumbers(others);
     }
     if (Changed(block))
         parts << QStringLiteral("ge\u00E4ndert seit dem letzten Lauf");
