@@ -3,6 +3,7 @@
 #include "EventDispatch.h"
 #include "HexView.h"
 #include "Memos.h"
+#include "PlainMemo.h"
 
 #include <QApplication>
 #include <QColor>
@@ -62,7 +63,7 @@ Span VisibleCharacters(const QPlainTextEdit* edit) {
 
 } // namespace
 
-void BlockMarks::Attach(QPlainTextEdit* plain, HexView* hexMemo, QPlainTextEdit* deciphered) {
+void BlockMarks::Attach(PlainMemo* plain, HexView* hexMemo, PlainMemo* deciphered) {
     memos = {plain, hexMemo, deciphered};
     hex = hexMemo;
     for (int m = 0; m < MemoCount; ++m) {
@@ -82,8 +83,8 @@ void BlockMarks::Attach(QPlainTextEdit* plain, HexView* hexMemo, QPlainTextEdit*
     connect(qApp, &QApplication::focusChanged, this, [this] { Moved(); });
 }
 
-QPlainTextEdit* BlockMarks::Edit(int memo) const {
-    return static_cast<QPlainTextEdit*>(memos[memo]);
+PlainMemo* BlockMarks::Edit(int memo) const {
+    return static_cast<PlainMemo*>(memos[memo]);
 }
 
 qsizetype BlockMarks::TextLength(int memo) const {
@@ -248,18 +249,7 @@ void BlockMarks::Refresh(int memo) {
         hex->SetDecorations(marks);
         return;
     }
-    QPlainTextEdit* edit = Edit(memo);
-    QList<QTextEdit::ExtraSelection> selections;
-    for (const HexView::Decoration& mark : marks) {
-        QTextEdit::ExtraSelection selection;
-        selection.format = mark.Format;
-        selection.cursor = QTextCursor(edit->document());
-        selection.cursor.setPosition(static_cast<int>(mark.Characters.First));
-        selection.cursor.setPosition(static_cast<int>(mark.Characters.End),
-                                     QTextCursor::KeepAnchor);
-        selections.append(selection);
-    }
-    edit->setExtraSelections(selections);
+    Edit(memo)->SetDecorations(marks);
 }
 
 void BlockMarks::Stale(int memo) {

@@ -10,9 +10,9 @@
 #include <optional>
 
 class HexView;
+class PlainMemo;
 class QAbstractScrollArea;
 class QHelpEvent;
-class QPlainTextEdit;
 class QTextCharFormat;
 
 // Shows the blocks of the last pass in the three memos, as decorations that
@@ -28,7 +28,7 @@ class BlockMarks : public QObject {
 public:
     // plain is the memo that was enciphered, hex holds the ciphertext's
     // groups, deciphered the text deciphered again.
-    void Attach(QPlainTextEdit* plain, HexView* hex, QPlainTextEdit* deciphered);
+    void Attach(PlainMemo* plain, HexView* hex, PlainMemo* deciphered);
 
     // The colours of the scheme in force, and the face of each memo.
     void SetScheme(const MarkColours& colours, const QColor& plainFace, const QColor& hexFace,
@@ -57,7 +57,7 @@ private:
     enum { Plain, Hex, Deciphered, MemoCount };
 
     bool Current(int memo) const;
-    QPlainTextEdit* Edit(int memo) const; // Plain or Deciphered
+    PlainMemo* Edit(int memo) const; // Plain or Deciphered
     qsizetype TextLength(int memo) const;
     // The characters of the lines in view of memo.
     Span Visible(int memo) const;

@@ -4,6 +4,9 @@
 #include "Pass.h"
 
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -11,6 +14,7 @@
 #include <QTextFrame>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -109,6 +113,27 @@ private:
     int blockCount = 1; // as the base layout counts them
 };
 
+// Whether format only lays a solid face under the text, the text in colour
+// text as without it.
+bool OnlyFace(const QTextCharFormat& format, const QColor& text) {
+    const auto properties = format.properties();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        if (it.key() != QTextFormat::BackgroundBrush && it.key() != QTextFormat::ForegroundBrush)
+            return false;
+    if (!format.hasProperty(QTextFormat::BackgroundBrush) ||
+        format.background().style() != Qt::SolidPattern)
+        return false;
+    return !format.hasProperty(QTextFormat::ForegroundBrush) ||
+           (format.foreground().style() == Qt::SolidPattern && format.foreground().color() == text);
+}
+
+bool SameDecorations(const QList<HexView::Decoration>& a, const QList<HexView::Decoration>& b) {
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                      [](const HexView::Decoration& x, const HexView::Decoration& y) {
+                          return x.Characters == y.Characters && x.Format == y.Format;
+                      });
+}
+
 } // namespace
 
 PlainMemo::PlainMemo(QWidget* parent) : QPlainTextEdit(parent) {
@@ -139,4 +164,120 @@ void PlainMemo::insertFromMimeData(const QMimeData* source) {
         }
         QPlainTextEdit::insertFromMimeData(source);
     });
+}
+
+void PlainMemo::SetDecorations(const QList<HexView::Decoration>& marks) {
+    decorations = marks;
+    ApplyDecorations();
+}
+
+void PlainMemo::ApplyDecorations() {
+    const QColor text = palette().color(QPalette::Text);
+    QList<HexView::Decoration> faces;
+    QList<QTextEdit::ExtraSelection> selections;
+    for (const HexView::Decoration& mark : decorations) {
+        if (OnlyFace(mark.Format, text)) {
+            faces.append(mark);
+            continue;
+        }
+        QTextEdit::ExtraSelection selection;
+        selection.format = mark.Format;
+        selection.cursor = QTextCursor(document());
+        selection.cursor.setPosition(static_cast<int>(mark.Characters.First));
+        selection.cursor.setPosition(static_cast<int>(mark.Characters.End),
+                                     QTextCursor::KeepAnchor);
+        selections.append(selection);
+    }
+    if (!SameDecorations(faces, backdrops)) {
+        backdrops = faces;
+        viewport()->update();
+    }
+    // Qt repaints only the selections that changed.
+    setExtraSelections(selections);
+}
+
+void PlainMemo::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    // The colour the text is written in may have changed.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange ||
+        event->type() == QEvent::ActivationChange)
+        ApplyDecorations();
+}
+
+void PlainMemo::paintEvent(QPaintEvent* event) {
+    if (!backdrops.isEmpty())
+        PaintBackdrops(event->rect());
+    QPlainTextEdit::paintEvent(event);
+}
+
+// The faces of the backdrops on the lines in exposed, with the rectangles Qt
+// fills for an extra selection: on a line the selection begins or ends in,
+// from glyph edge to glyph edge, widened to whole pixels; on a line it
+// covers, the line's text as it stands.
+void PlainMemo::PaintBackdrops(const QRect& exposed) {
+    QPainter painter(viewport());
+    painter.setClipRect(exposed);
+    painter.setPen(Qt::NoPen);
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF bounds = blockBoundingGeometry(block).translated(offset);
+        if (bounds.top() > exposed.bottom())
+            break;
+        const QTextLayout* layout = block.layout();
+        if (!block.isVisible() || bounds.bottom() < exposed.top() || !layout)
+            continue;
+        const qsizetype start = block.position();
+        auto mark = std::lower_bound(
+            backdrops.cbegin(), backdrops.cend(), start,
+            [](const HexView::Decoration& d, qsizetype at) { return d.Characters.End <= at; });
+        // The first line that reaches into exposed: the lines lie one below
+        // the other.
+        int first = 0;
+        for (int end = layout->lineCount(); first < end;) {
+            const int middle = (first + end) / 2;
+            const QTextLine line = layout->lineAt(middle);
+            if (bounds.top() + line.y() + line.height() < exposed.top())
+                first = middle + 1;
+            else
+                end = middle;
+        }
+        for (int l = first; l < layout->lineCount() && mark != backdrops.cend(); ++l) {
+            const QTextLine line = layout->lineAt(l);
+            QRectF lineRect = line.naturalTextRect().translated(bounds.topLeft());
+            if (lineRect.top() > exposed.bottom())
+                break;
+            lineRect.setBottom(std::ceil(lineRect.bottom()));
+            const qsizetype lineStart = start + line.textStart();
+            const qsizetype lineEnd = lineStart + line.textLength();
+            // The paragraph's end counts to its last line.
+            const qsizetype reach = lineEnd + (l == layout->lineCount() - 1 ? 1 : 0);
+            for (auto m = mark; m != backdrops.cend() && m->Characters.First < reach; ++m) {
+                if (m->Characters.End <= lineStart)
+                    continue;
+                const QBrush face = m->Format.background();
+                const bool startsIn = m->Characters.First >= lineStart;
+                const bool endsIn = m->Characters.End < reach;
+                if (line.textLength() > 0 && (startsIn || endsIn)) {
+                    const qreal left = line.cursorToX(
+                        static_cast<int>(std::max(m->Characters.First, lineStart) - start));
+                    const qreal right = line.cursorToX(
+                        static_cast<int>(std::min(m->Characters.End, lineEnd) - start));
+                    const QRect rect = (lineRect & QRectF(bounds.left() + left,
+                                                          bounds.top() + line.y(), right - left,
+                                                          line.height()))
+                                           .toAlignedRect();
+                    if (right > left)
+                        painter.fillRect(rect, face);
+                } else {
+                    QPainterPath path;
+                    path.addRect(lineRect);
+                    painter.setBrush(face);
+                    painter.drawPath(path);
+                }
+            }
+            // Marks that end on this line are done with.
+            while (mark != backdrops.cend() && mark->Characters.End <= lineEnd)
+                ++mark;
+        }
+    }
 }

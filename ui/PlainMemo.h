@@ -1,5 +1,8 @@
 #pragma once
 
+#include "HexView.h"
+
+#include <QList>
 #include <QPlainTextEdit>
 
 // The plaintext and the deciphered memo: a QPlainTextEdit that wraps words as
@@ -21,11 +24,27 @@ public:
     // The bytes of the text, as the pass will have them.
     qsizetype TextBytes() const;
 
+    // Formats laid over ranges of characters, as the block marks draw them,
+    // in the order of their ranges, none overlapping.
+    void SetDecorations(const QList<HexView::Decoration>& decorations);
+    const QList<HexView::Decoration>& Decorations() const { return decorations; }
+
 protected:
     void insertFromMimeData(const QMimeData* source) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void ApplyDecorations();
+    void PaintBackdrops(const QRect& exposed);
+
     qsizetype pasteLimit = -1;
+    QList<HexView::Decoration> decorations;
+    // The decorations that only lay a face under text of the memo's own
+    // colour: the memo paints them itself under its text, the way Qt paints
+    // an extra selection, but in time that does not grow with their number.
+    // Every other decoration is an extra selection.
+    QList<HexView::Decoration> backdrops;
 };
 
 // The bytes a memo's text stands for: one a character, two a line break.

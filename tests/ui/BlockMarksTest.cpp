@@ -5,6 +5,7 @@
 #include "ui/HexView.h"
 #include "ui/Main.h"
 #include "ui/MarkColours.h"
+#include "ui/PlainMemo.h"
 
 #include <QHelpEvent>
 #include <QScrollBar>
@@ -46,16 +47,11 @@ Mark MarkOf(qsizetype first, qsizetype end, const QTextCharFormat& format) {
             format.fontUnderline()};
 }
 
-// The decorations of a memo: the hex memo's own, the extra selections of the
-// others.
+// The decorations of a memo.
 QList<HexView::Decoration> Decorations(const QWidget* memo) {
     if (const auto* hex = qobject_cast<const HexView*>(memo))
         return hex->Decorations();
-    QList<HexView::Decoration> decorations;
-    for (const QTextEdit::ExtraSelection& s :
-         qobject_cast<const QPlainTextEdit*>(memo)->extraSelections())
-        decorations.append({{s.cursor.selectionStart(), s.cursor.selectionEnd()}, s.format});
-    return decorations;
+    return qobject_cast<const PlainMemo*>(memo)->Decorations();
 }
 
 // Every decoration of a memo as it is, shades of every other block included.
