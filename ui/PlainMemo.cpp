@@ -262,10 +262,10 @@ void PlainMemo::PaintBackdrops(const QRect& exposed) {
                         static_cast<int>(std::max(m->Characters.First, lineStart) - start));
                     const qreal right = line.cursorToX(
                         static_cast<int>(std::min(m->Characters.End, lineEnd) - start));
-                    const QRect rect = (lineRect & QRectF(bounds.left() + left,
-                                                          bounds.top() + line.y(), right - left,
-                                                          line.height()))
-                                           .toAlignedRect();
+                    const QRect rect =
+                        (lineRect & QRectF(bounds.left() + left, bounds.top() + line.y(),
+                                           right - left, line.height()))
+                            .toAlignedRect();
                     if (right > left)
                         painter.fillRect(rect, face);
                 } else {
