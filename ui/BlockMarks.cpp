@@ -128,13 +128,17 @@ void BlockMarks::Clear() {
 void BlockMarks::Show(const QByteArray& cipher, qsizetype plaintextBytes) {
     blocks.emplace(cipher, plaintextBytes, earlier);
     earlier = cipher;
-    for (int m : {Plain, Deciphered}) {
-        maps[m] = TextByteMap::FromMemoText(Edit(m)->document()->toRawText());
-        // A memo whose text does not give the plaintext's bytes gets no marks
-        // rather than wrong ones.
+    const QString plainText = Edit(Plain)->document()->toRawText();
+    const QString decipheredText = Edit(Deciphered)->document()->toRawText();
+    maps[Plain] = TextByteMap::FromMemoText(plainText);
+    // Deciphered, the text is most often the plaintext's again.
+    maps[Deciphered] =
+        decipheredText == plainText ? maps[Plain] : TextByteMap::FromMemoText(decipheredText);
+    // A memo whose text does not give the plaintext's bytes gets no marks
+    // rather than wrong ones.
+    for (int m : {Plain, Deciphered})
         if (maps[m] && maps[m]->Bytes() != plaintextBytes)
             maps[m].reset();
-    }
     memos[Hex]->setAccessibleDescription(blocks->Summary());
     // The pass set the hex and the deciphered text through SetMemoText,
     // which keeps their long layouts; the plaintext is the user's.

@@ -188,9 +188,23 @@ void PlainMemo::ApplyDecorations() {
                                      QTextCursor::KeepAnchor);
         selections.append(selection);
     }
+    // Drawn anew once the events of the moment are done: a pass takes the
+    // marks off and puts the same ones back, which then costs no painting.
     if (!SameDecorations(faces, backdrops)) {
         backdrops = faces;
-        viewport()->update();
+        if (!checkPending) {
+            checkPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    checkPending = false;
+                    if (!SameDecorations(backdrops, shown)) {
+                        shown = backdrops;
+                        viewport()->update();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
     }
     // Qt repaints only the selections that changed.
     setExtraSelections(selections);
@@ -212,8 +226,8 @@ void PlainMemo::paintEvent(QPaintEvent* event) {
 
 // The faces of the backdrops on the lines in exposed, with the rectangles Qt
 // fills for an extra selection: on a line the selection begins or ends in,
-// from glyph edge to glyph edge, widened to whole pixels; on a line it
-// covers, the line's text as it stands.
+// from glyph edge to glyph edge, moved to whole pixels; on a line it covers,
+// the line's text as it stands; a sliver where it goes on past a paragraph.
 void PlainMemo::PaintBackdrops(const QRect& exposed) {
     QPainter painter(viewport());
     painter.setClipRect(exposed);
@@ -250,11 +264,13 @@ void PlainMemo::PaintBackdrops(const QRect& exposed) {
             const qsizetype lineStart = start + line.textStart();
             const qsizetype lineEnd = lineStart + line.textLength();
             // The paragraph's end counts to its last line.
-            const qsizetype reach = lineEnd + (l == layout->lineCount() - 1 ? 1 : 0);
+            const bool last = l == layout->lineCount() - 1;
+            const qsizetype reach = lineEnd + (last ? 1 : 0);
             for (auto m = mark; m != backdrops.cend() && m->Characters.First < reach; ++m) {
                 if (m->Characters.End <= lineStart)
                     continue;
-                const QBrush face = m->Format.background();
+                QPainterPath region;
+                region.setFillRule(Qt::WindingFill);
                 const bool startsIn = m->Characters.First >= lineStart;
                 const bool endsIn = m->Characters.End < reach;
                 if (line.textLength() > 0 && (startsIn || endsIn)) {
@@ -262,18 +278,21 @@ void PlainMemo::PaintBackdrops(const QRect& exposed) {
                         static_cast<int>(std::max(m->Characters.First, lineStart) - start));
                     const qreal right = line.cursorToX(
                         static_cast<int>(std::min(m->Characters.End, lineEnd) - start));
-                    const QRect rect =
-                        (lineRect & QRectF(bounds.left() + left, bounds.top() + line.y(),
-                                           right - left, line.height()))
-                            .toAlignedRect();
-                    if (right > left)
-                        painter.fillRect(rect, face);
+                    if (right > left) {
+                        QRectF rect = lineRect & QRectF(bounds.left() + left, lineRect.top(),
+                                                        right - left, lineRect.height());
+                        region.addRect(rect.toAlignedRect());
+                    }
                 } else {
-                    QPainterPath path;
-                    path.addRect(lineRect);
-                    painter.setBrush(face);
-                    painter.drawPath(path);
+                    region.addRect(lineRect);
                 }
+                // A selection that goes on past the paragraph shows a
+                // sliver for the line break.
+                if (!endsIn && last)
+                    region.addRect(QRectF(lineRect.right(), lineRect.top(), lineRect.height() / 4,
+                                          lineRect.height()));
+                painter.setBrush(m->Format.background());
+                painter.drawPath(region);
             }
             // Marks that end on this line are done with.
             while (mark != backdrops.cend() && mark->Characters.End <= lineEnd)

@@ -45,6 +45,8 @@ private:
     // an extra selection, but in time that does not grow with their number.
     // Every other decoration is an extra selection.
     QList<HexView::Decoration> backdrops;
+    QList<HexView::Decoration> shown; // the backdrops last drawn in all of the viewport
+    bool checkPending = false;
 };
 
 // The bytes a memo's text stands for: one a character, two a line break.

@@ -7,6 +7,7 @@
 #include "ui/MarkColours.h"
 #include "ui/PlainMemo.h"
 
+#include <QFontDatabase>
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -131,6 +132,7 @@ private slots:
     void onlyWhatIsInViewIsDecorated();
     void twelveSetsGetTwelveTints();
     void everyOtherBlockIsShaded();
+    void thePlainMemosDrawTheirMarksAsExtraSelectionsWould();
     void aNewKeyGreysTheTextOfTheKeyBefore();
     void everyMarkReadsInLightAndDarkSchemes_data();
     void everyMarkReadsInLightAndDarkSchemes();
@@ -422,6 +424,46 @@ void BlockMarksTest::everyOtherBlockIsShaded() {
     QCOMPARE(AllMarks(form->Memo2), (QList<Mark>{{40, 80, colours.Shaded(button), false}}));
     // The text and what is copied stay as they are.
     QCOMPARE(form->Memo3->toPlainText(), QStringLiteral("ABCDEFGHabcdefghXYZ"));
+}
+
+// The plain memos paint most marks' faces themselves: every pixel as Qt
+// draws the same marks as extra selections, on a line that wraps, across
+// line breaks, beside an underlined block that stays an extra selection.
+void BlockMarksTest::thePlainMemosDrawTheirMarksAsExtraSelectionsWould() {
+    // Qt clips each selection's glyphs to it, and so a glyph's edge that
+    // reaches into the next block: a fixed-pitch font keeps glyphs in their
+    // cells, so that the faces alone are compared.
+    for (PlainMemo* memo : {form->Memo1, form->Memo3})
+        memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    form->resize(1000, 800);
+    QString text = QString(300, u'a') +
+                   QStringLiteral("\nkurz\n\nABCDEFG\nHABCDEFGH Wort Wort Wort Wort Wort Wort");
+    pass(text);
+    // Block 40, "CDEFG", the line break and "H", changed: shaded and
+    // underlined, an extra selection between two blocks without marks.
+    text[310] = u'x';
+    pass(text);
+    moveTo(form->Memo3, 20);
+    for (PlainMemo* memo : {form->Memo1, form->Memo3}) {
+        memo->setCursorWidth(0);
+        const QList<HexView::Decoration> decorations = memo->Decorations();
+        QVERIFY(!memo->extraSelections().isEmpty());
+        QVERIFY(memo->extraSelections().size() < decorations.size());
+        const QImage drawn = memo->viewport()->grab().toImage();
+        QList<QTextEdit::ExtraSelection> selections;
+        for (const HexView::Decoration& d : decorations) {
+            QTextEdit::ExtraSelection selection{QTextCursor(memo->document()), d.Format};
+            selection.cursor.setPosition(static_cast<int>(d.Characters.First));
+            selection.cursor.setPosition(static_cast<int>(d.Characters.End),
+                                         QTextCursor::KeepAnchor);
+            selections.append(selection);
+        }
+        memo->SetDecorations({});
+        const QImage bare = memo->viewport()->grab().toImage();
+        memo->setExtraSelections(selections);
+        QCOMPARE(memo->viewport()->grab().toImage(), drawn);
+        QVERIFY(bare != drawn);
+    }
 }
 
 void BlockMarksTest::aNewKeyGreysTheTextOfTheKeyBefore() {
