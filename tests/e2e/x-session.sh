@@ -1,5 +1,6 @@
 # Sourced by the tests that need a real X server: starts Xvfb and openbox on
 # a display of their own, exports DISPLAY, and ends both when the test ends.
+# The screen is $screen_size (WxH) if the test sets it, else 1024x768.
 # Gives the test: $work (a temporary directory, removed at the end), $pids
 # (processes to end, last first), fail MESSAGE (keeps a screenshot in
 # $artifacts, exits 1) and wait_for SECONDS COMMAND...
@@ -35,7 +36,7 @@ wait_for() {
 
 # A display number of the server's own choosing, so that parallel runs and
 # a developer's X server never clash.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen_size:-1024x768}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
