@@ -6,7 +6,8 @@
 
 #include <QKeyEvent>
 
-TGenKeyForm::TGenKeyForm(QWidget* owner, IDEAKey* key) : QDialog(owner), Key(key), Remaining(64) {
+TGenKeyForm::TGenKeyForm(QWidget* owner, IDEAKey* key)
+    : QDialog(owner), Key(key), Remaining(IDEAKey::KeyPresses) {
     SubstituteWindowsFonts();
     setupUi(this);
     // A fixed-size dialog with a close button only; a .ui file cannot say so.
