@@ -264,11 +264,9 @@ void TMainForm::Memo1Changed(int position, int /*charsRemoved*/, int charsAdded)
         // memo's own line break; a soft one (Shift+Enter, U+2028) becomes one.
         if (fit == MemoFit::Kept || c == QChar::ParagraphSeparator)
             continue;
-        const bool pair = fit == MemoFit::Replaced && c.isHighSurrogate() && i + 1 < text.size() &&
-                          text[i + 1].isLowSurrogate();
-        misfits.push_back({i, pair ? 2 : 1, fit});
-        if (pair)
-            ++i;
+        const int units = static_cast<int>(CharacterUnits(text, i));
+        misfits.push_back({i, units, fit});
+        i += units - 1;
     }
     if (misfits.empty())
         return;
