@@ -1,3 +1,7 @@
+// The main window, TMainForm: its controls' connections and accelerators,
+// the pass behind "IDEA starten" with its progress window, the key dialog and
+// the picture window it opens, files dropped on it, and Memo1 kept to the
+// code page as text arrives.
 #include "Main.h"
 
 #include "Codepage.h"
