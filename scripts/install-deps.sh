@@ -18,8 +18,8 @@ packages=(
     qt6-translations-l10n
     # installing and packaging it, and checking the result
     desktop-file-utils appstream hicolor-icon-theme dpkg-dev file lintian
-    # the real-window test
-    xvfb xauth openbox x11-utils xdotool xclip imagemagick
+    # the real-window test; its dark scheme is GTK's Adwaita dark through Qt's GTK theme
+    xvfb xauth openbox x11-utils xdotool xclip imagemagick qt6-gtk-platformtheme
 )
 if [ "${1:-}" = bench ]; then
     # other IDEA implementations, linked by the peer benchmark only

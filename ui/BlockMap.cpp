@@ -5,7 +5,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <numeric>
 
 std::optional<TextByteMap> TextByteMap::FromMemoText(const QString& rawText) {
     TextByteMap map;
@@ -67,12 +69,30 @@ PassBlocks::PassBlocks(const QByteArray& cipher, qsizetype plaintext,
             return Value != o.Value ? Value < o.Value : Block < o.Block;
         }
     };
-    std::vector<Keyed> keyed(blocks);
+    // Dealt first into buckets by the value's top bits, about one bucket a
+    // block and 65536 at most, then each bucket sorted: a ciphertext's blocks
+    // spread evenly over the buckets, so the sorts are short, and a
+    // comparison sort of millions of blocks takes a good part of a long pass.
+    const int bucketBits = std::clamp(static_cast<int>(std::bit_width(blocks)), 1, 16);
+    const auto bucketOf = [bucketBits](std::uint64_t value) {
+        return static_cast<std::size_t>(value >> (64 - bucketBits));
+    };
+    std::vector<std::uint64_t> values(blocks);
+    std::vector<std::size_t> bucketStart((std::size_t{1} << bucketBits) + 1, 0);
     for (std::size_t b = 0; b < blocks; ++b) {
-        std::memcpy(&keyed[b].Value, cipher.constData() + b * BlockBytes, BlockBytes);
-        keyed[b].Block = static_cast<std::uint32_t>(b);
+        std::memcpy(&values[b], cipher.constData() + b * BlockBytes, BlockBytes);
+        ++bucketStart[bucketOf(values[b]) + 1];
     }
-    std::sort(keyed.begin(), keyed.end());
+    std::partial_sum(bucketStart.begin(), bucketStart.end(), bucketStart.begin());
+    std::vector<Keyed> keyed(blocks);
+    {
+        std::vector<std::size_t> next(bucketStart.begin(), bucketStart.end() - 1);
+        for (std::size_t b = 0; b < blocks; ++b)
+            keyed[next[bucketOf(values[b])]++] = {values[b], static_cast<std::uint32_t>(b)};
+    }
+    for (std::size_t k = 0; k + 1 < bucketStart.size(); ++k)
+        std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(bucketStart[k]),
+                  keyed.begin() + static_cast<std::ptrdiff_t>(bucketStart[k + 1]));
     struct Run {
         std::size_t Begin, End;
     };
@@ -161,7 +181,8 @@ QString PassBlocks::Describe(qsizetype block) const {
         std::vector<qsizetype> others;
         std::copy_if(SetBegin(set), SetEnd(set), std::back_inserter(others),
                      [block](qsizetype b) { return b != block; });
-        parts << QStringLiteral("gleich wie Block ") + BlockNumbers(others);
+        parts << QStringLiteral("gleiche Gruppe %1: wie Block ").arg(set + 1) +
+                     BlockNumbers(others);
     }
     if (Changed(block))
         parts << QStringLiteral("ge\u00E4ndert seit dem letzten Lauf");

@@ -18,13 +18,6 @@
 
 namespace {
 
-// Light enough that black text stays readable on every one.
-const QColor Tints[] = {QColor(0xFF, 0xC4, 0xC4), QColor(0xB8, 0xE8, 0xBD),
-                        QColor(0xBE, 0xD3, 0xFF), QColor(0xFF, 0xE5, 0x8F),
-                        QColor(0xDE, 0xC6, 0xF2), QColor(0xAE, 0xE6, 0xE6)};
-constexpr int TintCount = sizeof(Tints) / sizeof(Tints[0]);
-const QColor LinkColor(0xFF, 0xB8, 0x4D);
-
 Span Intersect(Span a, Span b) {
     return {std::max(a.First, b.First), std::min(a.End, b.End)};
 }
@@ -108,7 +101,21 @@ void BlockMarks::Moved() {
     });
 }
 
+void BlockMarks::SetScheme(const MarkColours& scheme, const QColor& plainFace,
+                           const QColor& hexFace, const QColor& decipheredFace) {
+    colours = scheme;
+    faces = {plainFace, hexFace, decipheredFace};
+    RefreshAll();
+}
+
+void BlockMarks::KeyChanged() {
+    Clear();
+    earlierKey = true;
+    RefreshAll();
+}
+
 void BlockMarks::Clear() {
+    earlierKey = false;
     blocks.reset();
     for (auto& map : maps)
         map.reset();
@@ -197,27 +204,35 @@ void BlockMarks::RefreshAll() {
 
 bool BlockMarks::FormatOf(int memo, qsizetype block, QTextCharFormat& format) const {
     const int set = blocks->SetOf(block);
-    const bool changed = memo == Hex && blocks->Changed(block);
+    const bool changed = blocks->Changed(block);
     const bool lit = block >= linked.First && block < linked.End;
-    if (set < 0 && !changed && !lit)
+    // Every other block shaded: where one ends and the next begins shows,
+    // also between two equal ones.
+    const bool shaded = block % 2 == 1;
+    if (set < 0 && !changed && !lit && !shaded)
         return false;
     format = QTextCharFormat();
-    if (lit)
-        format.setBackground(LinkColor);
-    else if (set >= 0)
-        format.setBackground(Tints[set % TintCount]);
-    if (lit || set >= 0)
-        format.setForeground(Qt::black);
+    if (lit || set >= 0 || shaded) {
+        const QColor face = lit ? colours.Light() : set >= 0 ? colours.Tint(set) : faces[memo];
+        format.setBackground(shaded ? colours.Shaded(face) : face);
+        format.setForeground(lit ? colours.LightText() : colours.Text());
+    }
     if (changed) {
         format.setFontUnderline(true);
-        format.setFontWeight(QFont::Bold);
+        // Bold only in the fixed-pitch hex, where it moves no glyph.
+        if (memo == Hex)
+            format.setFontWeight(QFont::Bold);
     }
     return true;
 }
 
 void BlockMarks::Refresh(int memo) {
     QList<HexView::Decoration> marks;
-    if (Current(memo) && TextLength(memo) > 0) {
+    if (earlierKey && memo != Plain && TextLength(memo) > 0) {
+        QTextCharFormat greyed;
+        greyed.setForeground(colours.Faded(faces[memo]));
+        marks.append({{0, TextLength(memo)}, greyed});
+    } else if (Current(memo) && TextLength(memo) > 0) {
         const Span visible = BlocksOf(memo, Intersect(Visible(memo), {0, TextLength(memo)}));
         for (qsizetype b = visible.First; b < visible.End; ++b) {
             QTextCharFormat format;
@@ -257,7 +272,12 @@ void BlockMarks::Stale(int memo) {
 
 QString BlockMarks::ToolTipAt(const QWidget* memo, qsizetype position) const {
     const int m = MemoOf(memo);
-    if (m < 0 || !Current(m) || position < 0 || position >= TextLength(m))
+    if (m < 0 || position < 0 || position >= TextLength(m))
+        return {};
+    if (earlierKey && m != Plain)
+        return QStringLiteral("Dieser Text stammt vom vorigen Schl\u00FCssel. \u201EIDEA "
+                              "starten\u201C zeigt, was der neue daraus macht.");
+    if (!Current(m))
         return {};
     const Span found = BlocksOf(m, {position, position + 1});
     QStringList lines;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlockMap.h"
+#include "MarkColours.h"
 
 #include <QObject>
 #include <QString>
@@ -15,10 +16,12 @@ class QPlainTextEdit;
 class QTextCharFormat;
 
 // Shows the blocks of the last pass in the three memos, as decorations that
-// leave text, copies and undo alone: equal blocks share a tint, blocks that
-// changed since the pass before are underlined in the hex, and the block(s)
-// under the cursor of the focused memo are lit in all three. Only what is in
-// view is decorated, so a long text costs no more than a short one.
+// leave text, layout, copies and undo alone: each set of equal blocks has a
+// tint of its own, every other block is shaded so that two blocks side by
+// side can be told apart, blocks that changed since the pass before are
+// underlined, and the block(s) under the cursor of the focused memo are lit
+// in all three. Only what is in view is decorated, so a long text costs no
+// more than a short one.
 class BlockMarks : public QObject {
     Q_OBJECT
 
@@ -27,8 +30,17 @@ public:
     // groups, deciphered the text deciphered again.
     void Attach(QPlainTextEdit* plain, HexView* hex, QPlainTextEdit* deciphered);
 
+    // The colours of the scheme in force, and the face of each memo.
+    void SetScheme(const MarkColours& colours, const QColor& plainFace, const QColor& hexFace,
+                   const QColor& decipheredFace);
+    const MarkColours& Colours() const { return colours; }
+
     // Removes every mark, at the start of a pass.
     void Clear();
+    // A new key is in force: the hex and the deciphered text came from the
+    // key before. They lose their marks and are greyed until the next pass.
+    void KeyChanged();
+    bool ShowsAnEarlierKey() const { return earlierKey; }
     // Marks the pass whose texts the memos now hold, the hex and the
     // deciphered text set through SetMemoText: cipher is its ciphertext, of a
     // plaintext of plaintextBytes bytes.
@@ -66,6 +78,9 @@ private:
 
     std::array<QAbstractScrollArea*, MemoCount> memos{};
     HexView* hex = nullptr;
+    MarkColours colours{Qt::white, Qt::black};
+    std::array<QColor, MemoCount> faces{};
+    bool earlierKey = false; // the hex and the deciphered text are of the key before
     std::array<std::optional<TextByteMap>, MemoCount> maps; // Plain and Deciphered
     std::array<bool, MemoCount> decorated{};
     std::optional<PassBlocks> blocks;

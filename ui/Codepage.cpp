@@ -105,10 +105,22 @@ QString FitToWindows1252(const QString& text) {
 QByteArray MemoBytes(const QString& memoText) {
     // QTextDocument::toRawText() ends paragraphs with U+2029, and a soft line
     // break is U+2028; both are a line break of the memo.
-    QString text = FitToWindows1252(memoText);
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    text.replace(QChar::LineSeparator, u'\n');
-    text.replace(u'\n', QStringLiteral("\r\n"));
+    // Written in one pass: QString::replace() copies the whole rest of the
+    // text for every 1024 line breaks, which at 16 MiB takes longer than the
+    // cipher.
+    const QString fitted = FitToWindows1252(memoText);
+    QString text(fitted.size() + fitted.count(u'\n') + fitted.count(QChar::ParagraphSeparator) +
+                     fitted.count(QChar::LineSeparator),
+                 Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const QChar c : fitted) {
+        if (FitOf(c.unicode()) == MemoFit::LineBreak) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        } else {
+            *out++ = c;
+        }
+    }
     QStringEncoder encoder(CodePageName);
     if (!encoder.isValid())
         throw std::runtime_error("Qt kennt die Codepage windows-1252 nicht.");
@@ -139,6 +151,15 @@ QString Windows1252Text(const char* bytes, std::size_t count) {
 }
 
 QString MemoText(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // In place and in one pass, for the reason MemoBytes() gives.
+    const qsizetype length = text.size();
+    QChar* chars = text.data();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        if (chars[i] == u'\r' && i + 1 < length && chars[i + 1] == u'\n')
+            continue;
+        chars[kept++] = chars[i];
+    }
+    text.truncate(kept);
     return text;
 }

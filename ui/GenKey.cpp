@@ -5,6 +5,7 @@
 #include "cipher/IDEAKey.h"
 
 #include <QKeyEvent>
+#include <QTimer>
 
 TGenKeyForm::TGenKeyForm(QWidget* owner, IDEAKey* key)
     : QDialog(owner), Key(key), Remaining(IDEAKey::KeyPresses) {
@@ -43,5 +44,21 @@ void TGenKeyForm::FormKeyPress(QObject* /*Sender*/, QChar& /*Typed*/) {
     } else {
         Key->EndGeneration();
         close();
+    }
+}
+
+void TGenKeyForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // Window managers that offer to minimize any dialog (openbox) hide the
+    // main window with it, and without a task bar nothing brings either
+    // back while the dialog waits for its key presses: both come back at once.
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        QTimer::singleShot(0, this, [this] {
+            for (QWidget* window :
+                 {parentWidget() ? parentWidget()->window() : nullptr, static_cast<QWidget*>(this)})
+                if (window && window->isMinimized())
+                    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+            activateWindow();
+        });
     }
 }

@@ -222,7 +222,7 @@ qsizetype HexView::GroupsPerRow() const {
     // row up to its end stays within the width; the blank may hang over.
     // Counted in Qt's 1/64 pixels, as its layout counts them.
     const qint64 advance = std::max<qint64>(1, std::llround(Advance() * 64));
-    const qint64 width = std::llround((viewport()->width() - 2 * Margin()) * 64);
+    const qint64 width = std::llround((viewport()->width() - 2 * Margin) * 64);
     const qint64 word = (HexGroupChars - 1) * advance;
     if (width < word)
         return 1;
@@ -253,14 +253,14 @@ qreal HexView::RowTop(qsizetype row) const {
     // rounded line height; at the top the margin is above the first row.
     const int top = verticalScrollBar()->value();
     const QFontMetricsF metrics(font());
-    const qreal shown = top == 0 ? Margin()
+    const qreal shown = top == 0 ? Margin
                                  : LineHeight() - (metrics.ascent() + metrics.descent() +
                                                    std::max(0.0, metrics.leading()));
     return static_cast<qreal>(row - top) * LineHeight() + shown;
 }
 
 qreal HexView::ColumnX(qsizetype column) const {
-    return Margin() + static_cast<qreal>(column) * Advance();
+    return Margin + static_cast<qreal>(column) * Advance();
 }
 
 qsizetype HexView::VisibleRows() const {
@@ -293,7 +293,7 @@ qsizetype HexView::PositionAt(QPointF point) const {
     const qsizetype start = RowStart(row);
     const qsizetype length = RowEnd(row) - start;
     const qsizetype column =
-        std::clamp<qsizetype>(std::llround((point.x() - Margin()) / Advance()), 0, length);
+        std::clamp<qsizetype>(std::llround((point.x() - Margin) / Advance()), 0, length);
     // The end of a row that wraps is the start of the next.
     if (column == length && row < RowCount() - 1)
         return start + length - 1;
@@ -302,13 +302,13 @@ qsizetype HexView::PositionAt(QPointF point) const {
 
 qsizetype HexView::CharacterAt(QPoint point) const {
     const qreal top = RowTop(verticalScrollBar()->value());
-    if (point.y() < top || point.x() < Margin())
+    if (point.y() < top || point.x() < Margin)
         return -1;
     const qsizetype row =
         verticalScrollBar()->value() + static_cast<qsizetype>((point.y() - top) / LineHeight());
     if (row >= RowCount())
         return -1;
-    const qsizetype column = static_cast<qsizetype>((point.x() - Margin()) / Advance());
+    const qsizetype column = static_cast<qsizetype>((point.x() - Margin) / Advance());
     const qsizetype at = RowStart(row) + column;
     return column < RowEnd(row) - RowStart(row) && at < Length() ? at : -1;
 }
@@ -323,9 +323,9 @@ void HexView::AdjustScrollBar() {
     // As a QPlainTextEdit counts: the rows that fit above the bottom margin
     // at the end of the text.
     const qsizetype rows = RowCount();
-    const qreal visible = viewport()->height() - Margin() - 1;
+    const qreal visible = viewport()->height() - Margin - 1;
     qsizetype fromBottom = rows;
-    qreal height = std::floor(rows * LineHeight() + 2 * Margin());
+    qreal height = std::floor(rows * LineHeight() + 2 * Margin);
     for (qsizetype removed = 0; removed < rows && height > visible; ++removed) {
         height -= LineHeight();
         --fromBottom;
@@ -402,8 +402,10 @@ void HexView::paintEvent(QPaintEvent* event) {
                 s.Bold = s.Bold || d.Format.fontWeight() >= QFont::Bold;
             }
         }
+        // The selection shows only while the memo has the focus, as an edit
+        // control's does; without it the marks show as they are.
         for (qsizetype i = std::max(selected.First, start);
-             i < std::min(selected.End, start + length); ++i) {
+             hasFocus() && i < std::min(selected.End, start + length); ++i) {
             Style& s = styles[static_cast<std::size_t>(i - start)];
             s.Background = colors.brush(group, QPalette::Highlight);
             s.Foreground = colors.color(group, QPalette::HighlightedText);
@@ -561,6 +563,7 @@ void HexView::contextMenuEvent(QContextMenuEvent* event) {
                                    this, [this] { selectAll(); });
     all->setObjectName(QStringLiteral("select-all"));
     all->setEnabled(!bytes.isEmpty());
+    emit ContextMenuShown(menu);
     menu->popup(event->globalPos());
 }
 

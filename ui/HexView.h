@@ -28,6 +28,9 @@ public:
 
     explicit HexView(QWidget* parent = nullptr);
 
+    // The space between the frame and the text, as a QPlainTextEdit has it.
+    static constexpr int Margin = 4;
+
     // The bytes whose groups the memo shows; the cursor goes to the start and
     // the view to the top.
     void SetBytes(const QByteArray& bytes);
@@ -61,6 +64,8 @@ public:
 signals:
     void cursorPositionChanged();
     void selectionChanged();
+    // The context menu is about to show, its own actions in it.
+    void ContextMenuShown(QMenu* menu);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,7 +85,6 @@ protected:
 private:
     qreal Advance() const;
     qreal LineHeight() const;
-    qreal Margin() const { return 4; }
     qsizetype RowCount() const;
     qsizetype RowOf(qsizetype position) const;
     qsizetype RowStart(qsizetype row) const;

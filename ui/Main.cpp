@@ -8,9 +8,12 @@
 #include "EventDispatch.h"
 #include "Fonts.h"
 #include "GenKey.h"
+#include "Help.h"
+#include "MarkColours.h"
 #include "Memos.h"
 #include "Pass.h"
 #include "Picture.h"
+#include "Screens.h"
 #include "WaitCursor.h"
 
 #include <QApplication>
@@ -18,12 +21,16 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -72,6 +79,25 @@ private:
     std::unique_ptr<QProgressDialog> dialog;
 };
 
+const QString ZeroKeyNotice = QStringLiteral("Default-Schl\u00FCssel aktiv (Nullwerte)");
+
+// Whether the key in force is the all-zero key: its first eight encryption
+// subkeys are the words of the user key it was made from.
+bool ZeroKeyInForce(const IDEAKey& key) {
+    return std::all_of(key.EncryptKey, key.EncryptKey + 8, [](std::uint16_t w) { return w == 0; });
+}
+
+// How many of the 64 bit pairs of the key in force are not zero: one pair
+// for each key press, zero for each pause of a multiple of four seconds,
+// and for each of many key presses within one second.
+int NonZeroBitPairs(const IDEAKey& key) {
+    int pairs = 0;
+    for (int word = 0; word < 8; ++word)
+        for (int shift = 0; shift < 16; shift += 2)
+            pairs += (key.EncryptKey[word] >> shift & 3) != 0;
+    return pairs;
+}
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
@@ -89,6 +115,11 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
             [this] { Dispatch([this] { Button2Click(Button2); }); });
     connect(Button3, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Button3Click(Button3); }); });
+    // The marks hear of a change to Memo1 before Memo1Changed fits the new
+    // text to the code page, which changes it again and moves the cursor: the
+    // marks must not place themselves by the text that was there before.
+    Marks.Attach(Memo1, Memo2, Memo3);
+    ApplyScheme();
     connect(Memo1->document(), &QTextDocument::contentsChange, this,
             [this](int position, int charsRemoved, int charsAdded) {
                 Dispatch([&] { Memo1Changed(position, charsRemoved, charsAdded); });
@@ -128,19 +159,37 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
          std::initializer_list<QAbstractScrollArea*>{Memo1, Memo2, Memo3})
         memo->viewport()->installEventFilter(this);
 
-    // Memo2's selection shows only while it has the focus, as an edit
-    // control's does, so that no stale block sits over the next hex text.
-    QPalette palette = Memo2->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     palette.color(QPalette::Inactive, QPalette::Button));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
-    Memo2->setPalette(palette);
+    // Explanations: F1, the memos' context menus, the tooltips.
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [this] { Dispatch([this] { ShowHelp(); }); });
+    for (PlainMemo* memo : {Memo1, Memo3}) {
+        memo->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(memo, &QWidget::customContextMenuRequested, this, [this, memo](const QPoint& at) {
+            Dispatch([&] {
+                const std::unique_ptr<QMenu> menu(memo->createStandardContextMenu(at));
+                AddHelpTo(menu.get());
+                menu->exec(memo->viewport()->mapToGlobal(at));
+            });
+        });
+    }
+    connect(Memo2, &HexView::ContextMenuShown, this,
+            [this](QMenu* menu) { Dispatch([&] { AddHelpTo(menu); }); });
+    Button1->setToolTip(QStringLiteral(
+        "Verschl\u00FCsselt den Klartext mit IDEA im Modus ECB (der letzte Block mit Nullbytes "
+        "aufgef\u00FCllt), zeigt den Chiffretext hexadezimal und entschl\u00FCsselt ihn "
+        "wieder. F1 erkl\u00E4rt die Markierungen."));
+    ShowKeyState();
+
+    // However small the window, each memo keeps its caption and two lines.
+    const int twoLines =
+        2 * Memo2->fontMetrics().lineSpacing() + 2 * Memo2->frameWidth() + 2 * HexView::Margin;
+    const QMargins around = GroupBox2->layout()->contentsMargins();
+    GroupBox2->setMinimumHeight(around.top() + twoLines + around.bottom());
 
     // The notice keeps the width of its text when it is emptied, so that
     // "Bild …" right of it stays where it is.
     Label1->setMinimumWidth(std::max(Label1->minimumWidth(), Label1->sizeHint().width()));
 
-    Marks.Attach(Memo1, Memo2, Memo3);
     SetPlaintextLimit(MaxPlaintextBytes);
 }
 
@@ -176,13 +225,105 @@ void TMainForm::Button1Click(QObject* /*Sender*/) {
 }
 
 void TMainForm::Button2Click(QObject* /*Sender*/) {
+    const bool wasZero = ZeroKeyInForce(Key);
     {
         TGenKeyForm GenKeyForm(this, &Key);
         GenKeyForm.exec();
     }
-    Label1->clear();
+    // The 64th key press has put the new key in force; closed early, the
+    // dialog has left the key as it was.
+    const bool generated = Key.BytePos == 16;
+    if (generated && !(wasZero && ZeroKeyInForce(Key)))
+        Marks.KeyChanged();
+    ShowKeyState();
     if (pictureForm)
         pictureForm->Renew();
+}
+
+void TMainForm::ShowKeyState() {
+    // The notice stays as long as the all-zero key is in force: a dialog
+    // closed early has changed nothing.
+    const bool zero = ZeroKeyInForce(Key);
+    Label1->setText(zero ? ZeroKeyNotice : QString());
+    Label1->setToolTip(
+        zero ? QStringLiteral("Der Null-Schl\u00FCssel ist f\u00FCr IDEA ein schwacher "
+                              "Schl\u00FCssel (\u201Eschwach\u201C): Jeder seiner 52 "
+                              "Teilschl\u00FCssel ist 0, und ein Zeichen \u00E4ndert oft nur "
+                              "wenige Bytes. Ein generierter Schl\u00FCssel zeigt die Lektion "
+                              "besser: \u201ESchl\u00FCssel generieren\u201C.")
+             : QString());
+    const int pairs = NonZeroBitPairs(Key);
+    QString tip =
+        QStringLiteral(
+            "Erzeugt einen neuen Schl\u00FCssel aus den Pausen zwischen 64 Tastendr\u00FCcken, "
+            "gez\u00E4hlt in ganzen Sekunden: zwei Bit je Tastendruck.\n"
+            "Im Schl\u00FCssel, der jetzt gilt, sind %1 der 64 Bitpaare nicht null.")
+            .arg(pairs);
+    if (pairs < 32)
+        tip += QStringLiteral("\nSchnelles Tippen oder eine gehaltene Taste gibt Nullen; "
+                              "Pausen von unterschiedlich vielen Sekunden geben Zufall.");
+    Button2->setToolTip(tip);
+}
+
+void TMainForm::ApplyScheme() {
+    const QPalette scheme = palette();
+    const QColor face = scheme.color(QPalette::Active, QPalette::Button);
+    const QColor hexText =
+        HexTextColour(face, scheme.color(QPalette::Active, QPalette::ButtonText));
+    // Memo2 lies on the button face.
+    QPalette hex = scheme;
+    hex.setColor(QPalette::Base, face);
+    hex.setColor(QPalette::Text, hexText);
+    Memo2->setPalette(hex);
+    Marks.SetScheme(MarkColours(face, hexText), scheme.color(QPalette::Active, QPalette::Base),
+                    face, face);
+    if (helpForm)
+        ShowLegend();
+}
+
+void TMainForm::ShowLegend() {
+    const QColor face = palette().color(QPalette::Active, QPalette::Button);
+    helpForm->ShowLegend(Marks.Colours(), face, Marks.Colours().Faded(face), plaintextLimit);
+}
+
+void TMainForm::ShowHelp() {
+    if (!helpForm) {
+        helpForm = new THelpForm(this);
+        // Beside the main window, as wide as there is room for, so that
+        // both can be seen at once.
+        const QRect beside = frameGeometry();
+        if (const QScreen* screen = this->screen()) {
+            const int room = screen->availableGeometry().right() - beside.right() - 16;
+            if (room >= 360)
+                helpForm->resize(std::min(helpForm->width(), room), helpForm->height());
+        }
+        helpForm->move(beside.topRight() + QPoint(8, 0));
+    }
+    ShowLegend();
+    helpForm->show();
+    KeepOnScreen(helpForm);
+    helpForm->raise();
+    helpForm->activateWindow();
+}
+
+void TMainForm::AddHelpTo(QMenu* menu) {
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Hilfe zu Kolvane\tF1"), this,
+                    [this] { Dispatch([this] { ShowHelp(); }); });
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        Dispatch([this] { ApplyScheme(); });
+    QWidget::changeEvent(event);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!placed) {
+        placed = true;
+        KeepOnScreen(this);
+    }
 }
 
 void TMainForm::Button3Click(QObject* /*Sender*/, const QString& path) {
@@ -213,6 +354,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress &&
         (watched == Memo1 || watched == Memo2 || watched == Memo3)) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // Memo1 keeps Tab for itself; Ctrl+Tab and Ctrl+Shift+Tab leave it,
+        // as they leave any control that types tabs.
+        if (watched == Memo1 && (key->modifiers() & Qt::ControlModifier) &&
+            (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab &&
+                               !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
         return (key->modifiers() & Qt::AltModifier) && !key->text().isEmpty();
     }
     // The style sets a group box's margins again when its font or style
@@ -290,4 +439,14 @@ void TMainForm::Memo1Changed(int position, int /*charsRemoved*/, int charsAdded)
     }
     fix.endEditBlock();
     fittingMemo1 = false;
+
+    const auto replaced = std::count_if(misfits.begin(), misfits.end(),
+                                        [](const Misfit& m) { return m.Fit == MemoFit::Replaced; });
+    if (replaced > 0)
+        QToolTip::showText(
+            Memo1->viewport()->mapToGlobal(Memo1->cursorRect().bottomLeft()),
+            replaced == 1 ? QStringLiteral("1 Zeichen ohne Windows-1252-Entsprechung wurde zu ?")
+                          : QStringLiteral("%1 Zeichen ohne Windows-1252-Entsprechung wurden zu ?")
+                                .arg(replaced),
+            Memo1->viewport());
 }

@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class QMenu;
+class THelpForm;
+
 // The program's window: the plaintext, its ciphertext in hex and the text
 // deciphered again, under the key the window owns.
 class TMainForm : public QWidget, public Ui_TMainForm {
@@ -35,11 +38,26 @@ public:
     // MaxPlaintextBytes unless set lower.
     void SetPlaintextLimit(qsizetype bytes);
 
+    // The help window, beside this one; F1 and the memos' context menus.
+    void ShowHelp();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Memo1Changed(int position, int charsRemoved, int charsAdded);
+    // A memo's context menu offers the help.
+    void AddHelpTo(QMenu* menu);
+    // The notice and the buttons' tooltips after a change of key.
+    void ShowKeyState();
+    // The colours of the scheme in force, for the memos and the legend.
+    void ApplyScheme();
+    // The help's legend in those colours.
+    void ShowLegend();
+    QPointer<THelpForm> helpForm;
+    bool placed = false;
     bool fittingMemo1 = false;
     qsizetype plaintextLimit = 0;
     BlockMarks Marks;                   // the blocks of the last pass, shown in the memos

@@ -10,6 +10,11 @@
 
 namespace {
 
+// Kept glyphs take about 35 bytes a character: a memo keeps those of its
+// first long paragraphs up to this many characters in all; a longer one is
+// shaped again where it is drawn.
+constexpr qsizetype KeptCharacters = qsizetype{256} << 10;
+
 void Repaint(QAbstractScrollArea* memo) {
     memo->repaint();
     memo->viewport()->repaint();
@@ -30,10 +35,12 @@ void ClearAndRepaint(HexView* memo) {
 void SetMemoText(QPlainTextEdit* memo, const QString& text) {
     QTextDocument* document = memo->document();
     document->clear();
-    // Before the text goes in: a text without line breaks, like the hex
-    // text, stays this one block, and glyphs shaped before the cache is on
-    // are shaped again (twice the time of a 1 MiB pass, measured).
-    document->firstBlock().layout()->setCacheEnabled(true);
+    // Before the text goes in: the first paragraph stays this block, and
+    // glyphs shaped before the cache is on are shaped again (twice the time
+    // of a 1 MiB pass, measured), those shaped while it is on kept.
+    const qsizetype firstBreak = text.indexOf(u'\n');
+    document->firstBlock().layout()->setCacheEnabled((firstBreak < 0 ? text.size() : firstBreak) <=
+                                                     KeptCharacters);
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     QTextCursor(document).insertText(text);
@@ -44,7 +51,13 @@ void SetMemoText(QPlainTextEdit* memo, const QString& text) {
 
 void KeepLongLayouts(QPlainTextEdit* memo) {
     constexpr int Long = 4096;
-    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
-        if (QTextLayout* layout = block.layout(); layout && block.length() > Long)
-            layout->setCacheEnabled(true);
+    qsizetype kept = 0;
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+        QTextLayout* layout = block.layout();
+        if (!layout || block.length() <= Long)
+            continue;
+        const bool keep = kept + block.length() <= KeptCharacters;
+        layout->setCacheEnabled(keep);
+        kept += keep ? block.length() : 0;
+    }
 }

@@ -17,7 +17,6 @@ void ClearAndRepaint(HexView* memo);
 void SetMemoText(QPlainTextEdit* memo, const QString& text);
 
 // A paragraph's layout drops its glyphs after each use, so every paint of a
-// long one, and every mark placed on it, would shape all of it again; the
-// hex text is one paragraph of five characters a byte. Long paragraphs keep
-// their glyphs.
+// long one, and every mark placed on it, would shape all of it again. Long
+// paragraphs keep their glyphs, as far as the memory for them is bounded.
 void KeepLongLayouts(QPlainTextEdit* memo);

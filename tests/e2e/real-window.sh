@@ -44,6 +44,18 @@ expect_memo() {
     done
 }
 
+# Closes the main window, which ends the program with exit code 0, having
+# printed nothing: no Qt warning in the whole session.
+close_and_check() {
+    xdotool windowactivate --sync "$main"
+    xdotool key alt+F4
+    wait_for 10 sh -c "! kill -0 $kolvane_pid 2>/dev/null" || fail "kolvane did not exit"
+    local status=0
+    wait "$kolvane_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "exit code $status"
+    [ ! -s "$work/kolvane.log" ] || fail "the program printed: $(cat "$work/kolvane.log")"
+}
+
 # Memo1 has the focus at start. Type a line, then paste one with umlauts and
 # a character that Windows-1252 lacks, which Memo1 shows as '?'. (xdotool
 # types characters beyond ASCII by remapping keys in flight, which drops some
@@ -103,6 +115,61 @@ xdotool windowactivate --sync "$main"
 xdotool key alt+i
 expect_memo c "$zero_hex"
 
+# The dialog is a dialog of the main window. openbox offers to minimize any
+# dialog and then hides the main window with it; both come back at once.
+xdotool windowactivate --sync "$main"
+xdotool key alt+s
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Schlüsselgenerierung$' | head -n1) ||
+    fail "no key dialog to minimize"
+xprop -id "$dialog" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$main")" ||
+    fail "the key dialog is not transient for the main window: $(xprop -id "$dialog" WM_TRANSIENT_FOR)"
+xdotool windowminimize "$dialog"
+both_shown() {
+    xprop -id "$dialog" WM_STATE | grep -q 'window state: Normal' &&
+        xprop -id "$main" WM_STATE | grep -q 'window state: Normal'
+}
+sleep 0.5
+wait_for 5 both_shown || fail "a minimized key dialog stays hidden"
+# Closed through the window manager once it has the focus again.
+close_dialog() {
+    local d
+    d=$(xdotool search --onlyvisible --name '^Schlüsselgenerierung$' | head -n1) || return 0
+    [ -n "$d" ] || return 0
+    xdotool windowactivate --sync "$d" 2>/dev/null && xdotool key alt+F4
+    sleep 0.5
+    ! xdotool search --onlyvisible --name '^Schlüsselgenerierung$' >/dev/null
+}
+wait_for 15 close_dialog || fail "the dialog did not close after minimizing"
+
+# Tooltips: the notice explains the weak all-zero key, which is still in
+# force after the dialog was closed early.
+shows_tooltip() {
+    local w
+    for w in $(xdotool search --onlyvisible --class kolvane); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && return 0
+    done
+    return 1
+}
+xdotool windowactivate --sync "$main"
+xdotool mousemove --window "$main" 300 118
+wait_for 5 shows_tooltip || fail "no tooltip on the notice"
+import -window root "$artifacts/notice-tooltip.png"
+xdotool mousemove --window "$main" 400 60
+
+# F1: the help beside the window, not modal, closed with Escape.
+xdotool key alt+k F1
+help=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kolvane – Hilfe$' | head -n1) ||
+    fail "F1 opened no help window"
+xdotool windowactivate --sync "$main"
+xdotool key alt+k ctrl+End
+xdotool type --delay 15 'x'
+expect_memo k "${text}x"
+xdotool key alt+k ctrl+End BackSpace
+xdotool windowactivate --sync "$help"
+xdotool key Escape
+wait_for 5 sh -c '! xdotool search --onlyvisible --name "^Kolvane – Hilfe\$" >/dev/null' ||
+    fail "Escape did not close the help"
+
 # The dialog again, all 64 key presses. Tab, Shift, a cursor and a function
 # key and Delete do not count; Enter, Escape and Backspace do and close
 # nothing. A pause
@@ -136,33 +203,67 @@ pixels_of() {
         awk -v c="$2" 'toupper($0) ~ toupper(c) { n += $1 } END { print n + 0 }'
 }
 
-# Two equal blocks and a partly filled third: the hex of the first two
-# shows one tint (the first of the palette), and with the cursor at the end
-# of the hex, block 3 is lit in Memo1 as well. Memo2 lies at 2,152 in the
-# window, 523 x 86; Memo1 at 2,15, 523 x 87.
+# Two equal blocks and a partly filled third: the hex of the first shows
+# the first tint, of the second its shade, so that the two are two blocks;
+# with the cursor at the end of the hex, block 3 is lit in Memo1 as well.
+# The colours are those of the marks on the light button face #EFEFEF.
+# Memo2 lies at 2,152 in the window, 523 x 86; Memo1 at 2,15, 523 x 87.
 xdotool windowactivate --sync "$main"
 xdotool key --delay 20 alt+k ctrl+a
 xdotool type --delay 15 'ABCDEFGHABCDEFGH!'
 expect_memo k 'ABCDEFGHABCDEFGH!'
 xdotool key alt+i
 expect_memo e 'ABCDEFGHABCDEFGH!'
-# Copying selected all of Memo1 and Memo3; a selection hides the marks.
-xdotool key --delay 20 alt+k ctrl+End alt+e ctrl+End alt+c ctrl+End
+# Copying selected all of Memo1, Memo3 and Memo2; a selection without the
+# focus leaves the marks alone.
+xdotool key --delay 20 alt+k ctrl+End alt+e ctrl+End alt+c ctrl+a alt+c ctrl+End
 sleep 0.3
 import -window "$main" "$work/marks.png"
-tinted=$(pixels_of "$work/marks.png" '#FFC4C4' 523x86+2+152)
-((tinted > 500)) || fail "the hex of the two equal blocks is not tinted ($tinted pixels)"
-lit=$(pixels_of "$work/marks.png" '#FFB84D' 523x87+2+15)
+tinted=$(pixels_of "$work/marks.png" '#FFC4BE' 523x86+2+152)
+((tinted > 500)) || fail "the hex of the first block is not tinted ($tinted pixels)"
+shaded=$(pixels_of "$work/marks.png" '#F0B6B0' 523x86+2+152)
+((shaded > 500)) || fail "the hex of the second block is not shaded ($shaded pixels)"
+lit=$(pixels_of "$work/marks.png" '#FFA82A' 523x87+2+15)
 ((lit > 20)) || fail "block 3 is not lit in Memo1 ($lit pixels)"
 import -window root "$artifacts/block-marks.png"
+import -frame -window "$main" "$artifacts/block-marks-framed.png"
 
-# Closing the main window ends the program with exit code 0.
+# The help's legend in the colours of the moment.
+xdotool key F1
+help=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kolvane – Hilfe$' | head -n1) ||
+    fail "F1 opened no help window the second time"
+xdotool windowactivate --sync "$help"
+xdotool key --delay 10 $(printf 'Down %.0s' {1..24})
+sleep 0.3
+import -window root "$artifacts/help-legend.png"
+xdotool key Escape
+
+close_and_check
+
+# A dark scheme: Memo2's text takes the light button text, every mark
+# stays readable.
+QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark "$kolvane" >"$work/kolvane.log" 2>&1 &
+kolvane_pid=$!
+pids+=($kolvane_pid)
+main=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tambrel - Kolvane$' | head -n1) ||
+    fail "no main window in the dark scheme"
 xdotool windowactivate --sync "$main"
-xdotool key alt+F4
-wait_for 10 sh -c "! kill -0 $kolvane_pid 2>/dev/null" || fail "kolvane did not exit"
-status=0
-wait "$kolvane_pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status"
-# Qt's warnings go to the program's output, which a sound run leaves empty.
-[ ! -s "$work/kolvane.log" ] || fail "the program printed warnings"
+xdotool type --delay 15 'ABCDEFGHABCDEFGHabcdefghabcdefghXYZ'
+xdotool key alt+i
+sleep 0.3
+xdotool key alt+k BackSpace
+xdotool type --delay 15 'W'
+xdotool key alt+i alt+k ctrl+Home
+sleep 0.5
+import -window root "$artifacts/dark-scheme.png"
+# The hex's face is dark, and its text light on it: Memo2 lies at 2,152,
+# its text in the first lines.
+import -window "$main" "$work/dark.png"
+dark_face=$(convert "$work/dark.png" -crop 20x20+400+210 +repage -colorspace Gray -format '%[fx:mean]' info:)
+awk -v m="$dark_face" 'BEGIN { exit !(m < 0.3) }' || fail "the hex lies on no dark face ($dark_face)"
+light_text=$(convert "$work/dark.png" -crop 523x40+2+152 +repage -colorspace Gray -threshold 90% \
+    -format '%[fx:mean*w*h]' info:)
+awk -v n="$light_text" 'BEGIN { exit !(n > 30) }' || fail "the hex text is not light ($light_text)"
+
+close_and_check
 echo "real window test passed"

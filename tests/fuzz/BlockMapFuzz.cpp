@@ -171,7 +171,12 @@ void CheckPassBlocks(Input& in) {
         const QString description = pass.Describe(b);
         FUZZ_CHECK(
             description.startsWith(QStringLiteral("Block %1 von %2").arg(b + 1).arg(blocks)));
-        FUZZ_CHECK(description.contains(QStringLiteral("gleich wie Block")) == (equals > 1));
+        // A block with equals names its set, numbered from 1 in the order of
+        // the sets' first blocks.
+        FUZZ_CHECK(description.contains(QStringLiteral("gleiche Gruppe ")) == (equals > 1));
+        if (equals > 1)
+            FUZZ_CHECK(description.contains(
+                QStringLiteral("gleiche Gruppe %1: wie Block ").arg(pass.SetOf(b) + 1)));
         FUZZ_CHECK(description.contains(QStringLiteral("ge\u00E4ndert")) == differs);
     }
     FUZZ_CHECK(pass.EqualSets() == static_cast<qsizetype>(firstOfSet.size()));

@@ -4,6 +4,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <vector>
 
 Q_DECLARE_METATYPE(Span)
@@ -143,6 +146,34 @@ void BlockMapTest::equalBlocksFormSetsInTheOrderTheyComeIn() {
     nearly[15] = 'b';
     QCOMPARE(PassBlocks(nearly, 16, std::nullopt).EqualSets(), 0);
     QCOMPARE(PassBlocks(QByteArray(), 0, std::nullopt).Blocks(), 0);
+
+    // Blocks of every value range, every third one a copy of an earlier one,
+    // against the sets read off block by block.
+    for (const int count : {3, 5000}) {
+        std::mt19937_64 rng(count);
+        QByteArray cipher;
+        for (int b = 0; b < count; ++b) {
+            const qsizetype copied = b % 3 == 2 ? static_cast<qsizetype>(rng() % b) : -1;
+            const std::uint64_t value = rng();
+            cipher += copied >= 0 ? cipher.mid(copied * BlockBytes, BlockBytes)
+                                  : QByteArray(reinterpret_cast<const char*>(&value), BlockBytes);
+        }
+        const PassBlocks found(cipher, cipher.size(), std::nullopt);
+        std::map<QByteArray, std::vector<qsizetype>> byValue;
+        for (qsizetype b = 0; b < count; ++b)
+            byValue[cipher.mid(b * BlockBytes, BlockBytes)].push_back(b);
+        std::vector<std::vector<qsizetype>> sets;
+        for (const auto& [value, members] : byValue)
+            if (members.size() > 1)
+                sets.push_back(members);
+        std::sort(sets.begin(), sets.end());
+        QCOMPARE(found.EqualSets(), static_cast<qsizetype>(sets.size()));
+        for (int set = 0; set < found.EqualSets(); ++set) {
+            QCOMPARE(Members(found, set), sets[static_cast<std::size_t>(set)]);
+            for (const qsizetype b : sets[static_cast<std::size_t>(set)])
+                QCOMPARE(found.SetOf(b), set);
+        }
+    }
 }
 
 void BlockMapTest::changedBlocksAgainstThePassBefore_data() {
@@ -182,18 +213,25 @@ void BlockMapTest::blocksInWords() {
     const PassBlocks five(Blocks("abaca"), 35, Blocks("abxc"));
     QCOMPARE(five.Describe(2), QStringLiteral("Block 3 von 5") + dot +
                                    QStringLiteral("Bytes 17\u201324") + dot +
-                                   QStringLiteral("gleich wie Block 1 und 5") + dot +
+                                   QStringLiteral("gleiche Gruppe 1: wie Block 1 und 5") + dot +
                                    QStringLiteral("ge\u00E4ndert seit dem letzten Lauf"));
     QCOMPARE(five.Describe(4), QStringLiteral("Block 5 von 5") + dot +
                                    QStringLiteral("Bytes 33\u201335") + dot +
                                    QStringLiteral("3 Bytes Text, 5 F\u00FCllbytes (0x00)") + dot +
-                                   QStringLiteral("gleich wie Block 1 und 3") + dot +
+                                   QStringLiteral("gleiche Gruppe 1: wie Block 1 und 3") + dot +
                                    QStringLiteral("ge\u00E4ndert seit dem letzten Lauf"));
     QCOMPARE(five.Describe(1),
              QStringLiteral("Block 2 von 5") + dot + QStringLiteral("Bytes 9\u201316"));
     QCOMPARE(five.Summary(),
              QStringLiteral("40 Bytes in 5 Bl\u00F6cken; gleiche Bl\u00F6cke: 1, 3 und 5; "
                             "seit dem letzten Lauf ge\u00E4ndert: 2 Bl\u00F6cke"));
+
+    // Each set has its number, so that no two are confused where their
+    // tints repeat.
+    const PassBlocks two(Blocks("abab"), 32, std::nullopt);
+    QCOMPARE(two.Describe(3), QStringLiteral("Block 4 von 4") + dot +
+                                  QStringLiteral("Bytes 25\u201332") + dot +
+                                  QStringLiteral("gleiche Gruppe 2: wie Block 2"));
 
     const PassBlocks one(Blocks("a"), 1, std::nullopt);
     QCOMPARE(one.Describe(0), QStringLiteral("Block 1 von 1") + dot + QStringLiteral("Byte 1") +
@@ -202,10 +240,10 @@ void BlockMapTest::blocksInWords() {
 
     // A long run names its first blocks and how many there are.
     const PassBlocks many(QByteArray(8 * 1000, 'a'), 8 * 1000, std::nullopt);
-    QCOMPARE(many.Describe(0), QStringLiteral("Block 1 von 1000") + dot +
-                                   QStringLiteral("Bytes 1\u20138") + dot +
-                                   QStringLiteral("gleich wie Block 2, 3, 4, 5, 6, \u2026 "
-                                                  "(999 Bl\u00F6cke)"));
+    QCOMPARE(many.Describe(0),
+             QStringLiteral("Block 1 von 1000") + dot + QStringLiteral("Bytes 1\u20138") + dot +
+                 QStringLiteral("gleiche Gruppe 1: wie Block 2, 3, 4, 5, 6, \u2026 "
+                                "(999 Bl\u00F6cke)"));
     QCOMPARE(many.Summary(),
              QStringLiteral("8000 Bytes in 1000 Bl\u00F6cken; gleiche "
                             "Bl\u00F6cke: 1, 2, 3, 4, 5, \u2026 (1000 Bl\u00F6cke)"));

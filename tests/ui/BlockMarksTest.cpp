@@ -4,6 +4,7 @@
 #include "ui/Codepage.h"
 #include "ui/HexView.h"
 #include "ui/Main.h"
+#include "ui/MarkColours.h"
 
 #include <QHelpEvent>
 #include <QScrollBar>
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -31,6 +33,12 @@ char* toString(const Mark& m) {
                                .arg(m.Background.name(), m.Underlined ? " underlined" : ""));
 }
 
+// The colours the window derives from its scheme, as the marks use them.
+MarkColours SchemeColours(const QWidget* form) {
+    const QColor face = form->palette().color(QPalette::Button);
+    return MarkColours(face, HexTextColour(face, form->palette().color(QPalette::ButtonText)));
+}
+
 Mark MarkOf(qsizetype first, qsizetype end, const QTextCharFormat& format) {
     return {static_cast<int>(first), static_cast<int>(end),
             format.hasProperty(QTextFormat::BackgroundBrush) ? format.background().color()
@@ -40,16 +48,44 @@ Mark MarkOf(qsizetype first, qsizetype end, const QTextCharFormat& format) {
 
 // The decorations of a memo: the hex memo's own, the extra selections of the
 // others.
-QList<Mark> Marks(const QWidget* memo) {
-    QList<Mark> marks;
-    if (const auto* hex = qobject_cast<const HexView*>(memo)) {
-        for (const HexView::Decoration& d : hex->Decorations())
-            marks.append(MarkOf(d.Characters.First, d.Characters.End, d.Format));
-        return marks;
-    }
+QList<HexView::Decoration> Decorations(const QWidget* memo) {
+    if (const auto* hex = qobject_cast<const HexView*>(memo))
+        return hex->Decorations();
+    QList<HexView::Decoration> decorations;
     for (const QTextEdit::ExtraSelection& s :
          qobject_cast<const QPlainTextEdit*>(memo)->extraSelections())
-        marks.append(MarkOf(s.cursor.selectionStart(), s.cursor.selectionEnd(), s.format));
+        decorations.append({{s.cursor.selectionStart(), s.cursor.selectionEnd()}, s.format});
+    return decorations;
+}
+
+// Every decoration of a memo as it is, shades of every other block included.
+QList<Mark> AllMarks(const QWidget* memo) {
+    QList<Mark> marks;
+    for (const HexView::Decoration& d : Decorations(memo))
+        marks.append(MarkOf(d.Characters.First, d.Characters.End, d.Format));
+    return marks;
+}
+
+// The marks that say something of a block, a tint, the light or an
+// underline, with the shade of every other block taken off.
+QList<Mark> Marks(const QWidget* memo) {
+    const MarkColours colours = SchemeColours(memo->window());
+    std::vector<QColor> faces{colours.Light()};
+    for (int set = 0; set < DistinctTints; ++set)
+        faces.push_back(colours.Tint(set));
+    const QColor face = memo->objectName() == QLatin1String("Memo1")
+                            ? memo->palette().color(QPalette::Base)
+                            : memo->window()->palette().color(QPalette::Button);
+    QList<Mark> marks;
+    for (Mark m : AllMarks(memo)) {
+        for (const QColor& c : faces)
+            if (m.Background == colours.Shaded(c))
+                m.Background = c;
+        if (m.Background == face || m.Background == colours.Shaded(face))
+            m.Background = QColor();
+        if (m.Background.isValid() || m.Underlined)
+            marks.append(m);
+    }
     return marks;
 }
 
@@ -97,6 +133,11 @@ private slots:
     void toolTipsNameTheBlock();
     void marksLeaveTextAndUndoAlone();
     void onlyWhatIsInViewIsDecorated();
+    void twelveSetsGetTwelveTints();
+    void everyOtherBlockIsShaded();
+    void aNewKeyGreysTheTextOfTheKeyBefore();
+    void everyMarkReadsInLightAndDarkSchemes_data();
+    void everyMarkReadsInLightAndDarkSchemes();
 
 private:
     std::unique_ptr<TMainForm> form;
@@ -237,10 +278,11 @@ void BlockMarksTest::editingAMemoTakesItsMarksAway() {
     QVERIFY(Marks(form->Memo3).isEmpty());
     QCOMPARE(Marks(form->Memo2).size(), 2);
 
-    // The next pass draws all of them anew.
+    // The next pass draws all of them anew, the third block changed by the
+    // "x" underlined.
     QTest::mouseClick(form->Button1, Qt::LeftButton);
-    QCOMPARE(Marks(form->Memo1).size(), 2);
-    QCOMPARE(Marks(form->Memo3).size(), 2);
+    QCOMPARE(Marks(form->Memo1).size(), 3);
+    QCOMPARE(Marks(form->Memo3).size(), 3);
 }
 
 void BlockMarksTest::aSecondPassUnderlinesTheChangedBlocks() {
@@ -253,8 +295,13 @@ void BlockMarksTest::aSecondPassUnderlinesTheChangedBlocks() {
     QVERIFY(!hex[0].Underlined && !hex[1].Underlined);
     QCOMPARE(hex[2].First, 80);
     QVERIFY(hex[2].Underlined);
-    for (QPlainTextEdit* memo : {form->Memo1, form->Memo3})
-        QCOMPARE(Marks(memo).size(), 2); // underlines are the hex's alone
+    // The changed block is underlined in all three memos.
+    for (QPlainTextEdit* memo : {form->Memo1, form->Memo3}) {
+        const QList<Mark> marks = Marks(memo);
+        QCOMPARE(marks.size(), 3);
+        QCOMPARE(marks[2], (Mark{16, 17, QColor(), true}));
+        QVERIFY(!marks[0].Underlined && !marks[1].Underlined);
+    }
 
     // Under a new key every block has changed; a longer text adds new ones.
     form->Key.UserKey[5] = 9;
@@ -280,7 +327,7 @@ void BlockMarksTest::toolTipsNameTheBlock() {
                           QStringLiteral("ge\u00E4ndert seit dem letzten Lauf");
     const QString second = QStringLiteral("Block 2 von 3") + dot +
                            QStringLiteral("Bytes 9\u201316") + dot +
-                           QStringLiteral("gleich wie Block 1");
+                           QStringLiteral("gleiche Gruppe 1: wie Block 1");
     for (const Case& c :
          {Case{form->Memo2, 82, third}, Case{form->Memo2, 119, third}, Case{form->Memo1, 16, third},
           Case{form->Memo3, 9, second}, Case{form->Memo2, 40, second}})
@@ -326,6 +373,144 @@ void BlockMarksTest::onlyWhatIsInViewIsDecorated() {
         QVERIFY(first >= 0);
         QVERIFY(bottom.first().First <= first);
     }
+}
+
+void BlockMarksTest::twelveSetsGetTwelveTints() {
+    // Thirteen different blocks, each twice.
+    QString text;
+    for (int twice = 0; twice < 2; ++twice)
+        for (char c = 'A'; c < 'A' + DistinctTints + 1; ++c)
+            text += QString(8, QLatin1Char(c));
+    // Room for all of it in every memo: only what is in view is marked.
+    form->resize(1000, 800);
+    pass(text);
+    const int sets = DistinctTints + 1;
+    for (QWidget* memo : std::initializer_list<QWidget*>{form->Memo1, form->Memo2, form->Memo3}) {
+        const QList<Mark> marks = Marks(memo);
+        QCOMPARE(marks.size(), 2 * sets);
+        for (int i = 0; i < sets; ++i)
+            QCOMPARE(marks[i + sets].Background, marks[i].Background);
+        for (int i = 0; i < DistinctTints; ++i)
+            for (int j = i + 1; j < DistinctTints; ++j)
+                QVERIFY(ColourDistance(marks[i].Background, marks[j].Background) >=
+                        DistinctDistance);
+        QCOMPARE(marks[DistinctTints].Background, marks[0].Background);
+        QCOMPARE(marks[0].Background, Marks(form->Memo2)[0].Background);
+    }
+    // Where a tint repeats, the number tells the sets apart.
+    QVERIFY(toolTipAt(form->Memo1, 8 * DistinctTints + 2)
+                .contains(QStringLiteral("gleiche Gruppe %1:").arg(sets)));
+    QVERIFY(toolTipAt(form->Memo1, 2).contains(QStringLiteral("gleiche Gruppe 1:")));
+}
+
+void BlockMarksTest::everyOtherBlockIsShaded() {
+    const MarkColours colours = SchemeColours(form.get());
+    // Two equal blocks side by side are two blocks, not one band.
+    pass(QStringLiteral("ABCDEFGHABCDEFGH"));
+    const QColor tint = colours.Tint(0);
+    QCOMPARE(AllMarks(form->Memo2),
+             (QList<Mark>{{0, 40, tint, false}, {40, 80, colours.Shaded(tint), false}}));
+    for (QPlainTextEdit* memo : {form->Memo1, form->Memo3})
+        QCOMPARE(AllMarks(memo),
+                 (QList<Mark>{{0, 8, tint, false}, {8, 16, colours.Shaded(tint), false}}));
+    QVERIFY(tint != colours.Shaded(tint));
+
+    // Blocks without equals: every other one a shade of the memo's face.
+    // A new window, so that no block has changed since a pass before.
+    form = ShownMainForm();
+    pass(QStringLiteral("ABCDEFGHabcdefghXYZ"));
+    const QColor base = form->Memo1->palette().color(QPalette::Base);
+    QCOMPARE(AllMarks(form->Memo1), (QList<Mark>{{8, 16, colours.Shaded(base), false}}));
+    const QColor button = form->palette().color(QPalette::Button);
+    QCOMPARE(AllMarks(form->Memo3), (QList<Mark>{{8, 16, colours.Shaded(button), false}}));
+    QCOMPARE(AllMarks(form->Memo2), (QList<Mark>{{40, 80, colours.Shaded(button), false}}));
+    // The text and what is copied stay as they are.
+    QCOMPARE(form->Memo3->toPlainText(), QStringLiteral("ABCDEFGHabcdefghXYZ"));
+}
+
+void BlockMarksTest::aNewKeyGreysTheTextOfTheKeyBefore() {
+    pass(QStringLiteral("ABCDEFGHABCDEFGH"));
+    const QString hex = form->Memo2->toPlainText();
+    FakeClock::UseGaps(7, VariedGaps());
+    WhenModal([](QWidget* modal) {
+        for (int i = 0; i < 64; ++i)
+            QTest::keyClick(modal, Qt::Key_Return);
+    });
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    FakeClock::Restore();
+
+    // The texts stay, greyed whole, without marks, and say why.
+    QCOMPARE(form->Memo2->toPlainText(), hex);
+    const MarkColours colours = SchemeColours(form.get());
+    const QColor button = form->palette().color(QPalette::Button);
+    for (QAbstractScrollArea* memo :
+         std::initializer_list<QAbstractScrollArea*>{form->Memo2, form->Memo3}) {
+        const QList<HexView::Decoration> marks = Decorations(memo);
+        QCOMPARE(marks.size(), 1);
+        QCOMPARE(marks[0].Characters, (Span{0, TextLength(memo)}));
+        QCOMPARE(marks[0].Format.foreground().color(), colours.Faded(button));
+        QVERIFY(!marks[0].Format.hasProperty(QTextFormat::BackgroundBrush));
+        QVERIFY(toolTipAt(memo, 3).contains(QStringLiteral("vom vorigen Schl\u00FCssel")));
+    }
+    QVERIFY(Marks(form->Memo1).isEmpty());
+
+    // The next pass shows what the new key makes of the text.
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QVERIFY(form->Memo2->toPlainText() != hex);
+    QCOMPARE(Marks(form->Memo2).size(), 2);
+    QVERIFY(toolTipAt(form->Memo2, 3).startsWith(QStringLiteral("Block 1 von 2")));
+
+    // A dialog closed early changes no key and greys nothing.
+    WhenModal([](QWidget* modal) { modal->close(); });
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    QCOMPARE(Marks(form->Memo2).size(), 2);
+}
+
+void BlockMarksTest::everyMarkReadsInLightAndDarkSchemes_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void BlockMarksTest::everyMarkReadsInLightAndDarkSchemes() {
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    if (dark) {
+        QPalette scheme;
+        scheme.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        scheme.setColor(QPalette::WindowText, Qt::white);
+        scheme.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+        scheme.setColor(QPalette::Text, Qt::white);
+        scheme.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        scheme.setColor(QPalette::ButtonText, Qt::white);
+        QApplication::setPalette(scheme);
+        // The change reaches the windows as a posted event.
+        QApplication::processEvents();
+    }
+    // Repeats, a changed block, the light, and boundaries between them.
+    pass(QStringLiteral("ABCDEFGHABCDEFGHabcdefghabcdefghXYZ"));
+    pass(QStringLiteral("ABCDEFGHABCDEFGHabcdefghabcdefghXY!"));
+    moveTo(form->Memo1, 18);
+    const QColor button = form->palette().color(QPalette::Button);
+    const QColor hexText = form->Memo2->palette().color(QPalette::Text);
+    QCOMPARE(hexText, dark ? QColor(Qt::white) : QColor(Qt::black));
+    QCOMPARE(form->Memo2->palette().color(QPalette::Base), button);
+    QVERIFY(ContrastRatio(hexText, button) >= ReadableContrast);
+    for (QWidget* memo : std::initializer_list<QWidget*>{form->Memo1, form->Memo2, form->Memo3}) {
+        const QList<HexView::Decoration> marks = Decorations(memo);
+        QVERIFY(marks.size() >= 3);
+        for (const HexView::Decoration& m : marks) {
+            QVERIFY(m.Format.hasProperty(QTextFormat::BackgroundBrush) || m.Format.fontUnderline());
+            if (!m.Format.hasProperty(QTextFormat::BackgroundBrush))
+                continue;
+            const QColor on = m.Format.background().color();
+            const QColor text = m.Format.foreground().color();
+            QVERIFY2(ContrastRatio(on, text) >= ReadableContrast,
+                     qPrintable(on.name() + QLatin1Char(' ') + text.name()));
+        }
+    }
+    QApplication::setPalette(before);
+    QApplication::processEvents();
 }
 
 QTEST_MAIN(BlockMarksTest)

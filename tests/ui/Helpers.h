@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -73,4 +74,19 @@ inline std::vector<std::uint32_t> VariedGaps(std::size_t n = 64) {
     for (std::size_t i = 0; i < n; ++i)
         gaps.push_back(static_cast<std::uint32_t>((i * 7 + i / 4) % 9));
     return gaps;
+}
+
+// Runs action on the next popup menu as soon as it is up; a menu's exec()
+// would otherwise block the test.
+inline void WhenPopup(std::function<void(QMenu*)> action) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(menu);
+        }
+    });
+    timer->start();
 }

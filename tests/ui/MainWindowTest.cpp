@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -180,7 +181,6 @@ void MainWindowTest::acceleratorsReachTheirControls() {
     QCOMPARE(form->Memo3->toPlainText(), QStringLiteral("A"));
 
     QVERIFY(OpensTheKeyDialog([&] { QTest::keyClick(form.get(), Qt::Key_S, Qt::AltModifier); }));
-    QVERIFY(form->Label1->text().isEmpty());
 }
 
 void MainWindowTest::acceleratorsTakeShiftAndCapsLock_data() {
@@ -265,8 +265,11 @@ void MainWindowTest::enterPressesTheFocusedButton() {
 }
 
 void MainWindowTest::memo2ShowsItsSelectionOnlyWithTheFocus() {
-    form->Memo1->setPlainText(QStringLiteral("markiert"));
+    // Equal blocks, so that there are tints to keep.
+    form->Memo1->setPlainText(QStringLiteral("markiertmarkiert"));
     QTest::mouseClick(form->Button1, Qt::LeftButton);
+    const QImage unselected = form->Memo2->viewport()->grab().toImage();
+    form->Memo2->setFocus();
     const QRgb highlight =
         form->Memo2->palette().color(QPalette::Active, QPalette::Highlight).rgb();
     const auto showsSelection = [&] {
@@ -277,12 +280,14 @@ void MainWindowTest::memo2ShowsItsSelectionOnlyWithTheFocus() {
                     return true;
         return false;
     };
-    form->Memo2->setFocus();
     QTest::keyClick(form->Memo2, Qt::Key_A, Qt::ControlModifier);
     QVERIFY(showsSelection());
 
-    form->Memo1->setFocus();
+    // Without the focus the memo looks as if nothing were selected: the
+    // marks show as they were.
+    form->Button2->setFocus();
     QVERIFY(!showsSelection());
+    QVERIFY(form->Memo2->viewport()->grab().toImage() == unselected);
     // Only the drawing changes: the selection is still there to copy.
     form->Memo2->setFocus();
     QGuiApplication::clipboard()->clear();
@@ -476,12 +481,24 @@ void MainWindowTest::layoutFollowsTheWindowSize() {
     QCOMPARE(form->GroupBox3->geometry(), QRect(0, 600 - 116, 800, 116));
     inside();
 
-    // GroupBox2 gives up all of its height; the other two keep theirs.
+    // GroupBox2 gives up its height down to its caption and two lines of
+    // Memo2; the other two keep theirs.
     form->resize(800, 100);
-    QTRY_COMPARE(form->height(), 137 + 116);
-    QCOMPARE(form->GroupBox2->height(), 0);
-    QCOMPARE(form->GroupBox3->geometry(), QRect(0, 137, 800, 116));
+    QTRY_VERIFY(form->height() > 137 + 116);
+    QCOMPARE(form->GroupBox2->height(), form->height() - 137 - 116);
+    QCOMPARE(form->GroupBox3->geometry(), QRect(0, form->height() - 116, 800, 116));
     QCOMPARE(form->Memo3->geometry(), QRect(2, 15, 796, 99));
+    for (PlainMemo* memo : {form->Memo1, form->Memo3}) {
+        memo->setPlainText(QStringLiteral("eins\nzwei\ndrei"));
+        QTextCursor second(memo->document()->findBlockByNumber(1));
+        QVERIFY2(memo->cursorRect(second).bottom() < memo->viewport()->height(),
+                 qPrintable(memo->objectName()));
+    }
+    HexView* hex = form->Memo2;
+    hex->SetBytes(QByteArray(hex->GroupsPerRow() * 2 + 1, 'x'));
+    QVERIFY(hex->CharacterRect(hex->GroupsPerRow() * HexGroupChars).bottom() <
+            hex->viewport()->height());
+    QVERIFY(hex->mapTo(form->GroupBox2, QPoint()).y() >= 15);
 }
 
 void MainWindowTest::aGeneratedKeyIsUsedByLaterPasses() {
@@ -515,7 +532,8 @@ void MainWindowTest::closingTheDialogEarlyKeepsTheKey() {
             modal->close();
         });
         QTest::mouseClick(form->Button2, Qt::LeftButton);
-        QVERIFY(form->Label1->text().isEmpty());
+        // The all-zero key is still in force, and the notice says so.
+        QCOMPARE(form->Label1->text(), QStringLiteral("Default-Schl\u00FCssel aktiv (Nullwerte)"));
         QTest::mouseClick(form->Button1, Qt::LeftButton);
         QCOMPARE(form->Memo2->toPlainText(), memoBytesHex(IDEAKey()));
     }

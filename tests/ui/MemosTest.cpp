@@ -74,6 +74,7 @@ private slots:
     void hexIsReadAsText();
     void plainMemoWrapsAsQtDoes_data();
     void plainMemoWrapsAsQtDoes();
+    void glyphsAreKeptForLongParagraphsWithinABound();
     void aTextOverTheLimitIsRefusedAndKept();
 
 private:
@@ -139,10 +140,11 @@ void MemosTest::hexSelectsByKeysAndMouse() {
 }
 
 void MemosTest::hexOfAPassTooLongForQtsLayoutIsShown() {
-    // A hex text of more than 85 million characters, which a QPlainTextEdit
-    // showed as nothing at all.
-    // 9 bytes a line with its CR LF.
-    const QString text = QStringLiteral("ABCDEFG\n").repeated((16 << 20) / 9 + 1);
+    // A hex text of more than 83 million characters, which a QPlainTextEdit
+    // showed as nothing at all. In lines of 1000 characters: the cost of the
+    // memos' documents, above all under the sanitizers, is by paragraph.
+    const QString line = QStringLiteral("ABCDEFG ").repeated(125) + u'\n';
+    const QString text = line.repeated((16 << 20) / (line.size() + 1) + 1);
     form->Memo1->setPlainText(text);
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     HexView* hex = form->Memo2;
@@ -210,6 +212,20 @@ void MemosTest::plainMemoWrapsAsQtDoes() {
     QCOMPARE(form->Memo1->viewport()->width(), qt.viewport()->width());
     QCOMPARE(LineStarts(form->Memo1), LineStarts(&qt));
     QVERIFY(LineStarts(&qt).size() > 2);
+}
+
+void MemosTest::glyphsAreKeptForLongParagraphsWithinABound() {
+    // A paragraph of 5000 characters keeps its glyphs, so that a mark on it
+    // costs only its own lines; one of 300000, whose glyphs would take about
+    // 10 MB in each memo, does not.
+    form->Memo1->setPlainText(QString(5000, u'a') + u'\n' + QString(300000, u'b'));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    for (QPlainTextEdit* memo : std::initializer_list<QPlainTextEdit*>{form->Memo1, form->Memo3}) {
+        const QTextBlock first = memo->document()->firstBlock();
+        QCOMPARE(first.length(), 5001);
+        QVERIFY(first.layout()->cacheEnabled());
+        QVERIFY(!first.next().layout()->cacheEnabled());
+    }
 }
 
 void MemosTest::aTextOverTheLimitIsRefusedAndKept() {

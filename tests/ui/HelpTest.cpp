@@ -1,0 +1,166 @@
+#include "ui/Help.h"
+#include "Helpers.h"
+#include "tests/QtWarnings.h"
+#include "ui/Main.h"
+#include "ui/MarkColours.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolTip>
+
+#include <memory>
+
+// What the window explains: the help window, the tooltips, the notes.
+class HelpTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        FailOnEveryWarning();
+        form = ShownMainForm();
+    }
+    void cleanup() {
+        form.reset();
+        FakeClock::Restore();
+    }
+
+    void f1OpensTheHelpBesideTheWindowAndEscapeClosesIt();
+    void theMemosMenusOfferTheHelp();
+    void theLegendDrawsTheColoursInForce();
+    void tooltipsExplainTheButtonsAndTheNotice();
+    void button2TellsTheKeysShareOfChance();
+    void replacedCharactersAreNotedOnce();
+
+private:
+    std::unique_ptr<TMainForm> form;
+    THelpForm* help() const { return form->findChild<THelpForm*>(); }
+};
+
+void HelpTest::f1OpensTheHelpBesideTheWindowAndEscapeClosesIt() {
+    QVERIFY(!help());
+    form->Memo1->setFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_F1);
+    QVERIFY(help() && help()->isVisible());
+    QVERIFY(help()->isWindow());
+    QVERIFY(!help()->isModal());
+    // Not modal: the main window still takes input while the help is open.
+    QTest::keyClicks(form->Memo1, QStringLiteral("ab"));
+    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("ab"));
+    const QString text = help()->Browser->toPlainText();
+    for (const char* word : {"ECB", "Nullbytes", "CR und LF", "ganzen Sekunden", "gehalten",
+                             "Null-Schl\u00FCssel", "gleiche Gruppe", "Licht", "Unterstrichen"})
+        QVERIFY2(text.contains(QString::fromUtf8(word)), word);
+    QVERIFY(!help()->Browser->toHtml().contains(QStringLiteral("{{")));
+
+    help()->activateWindow();
+    QApplication::setActiveWindow(help());
+    QTest::keyClick(help()->Browser, Qt::Key_Escape);
+    QVERIFY(!help()->isVisible());
+    // F1 again shows the same window.
+    THelpForm* first = help();
+    QTest::keyClick(form->Memo1, Qt::Key_F1);
+    QCOMPARE(help(), first);
+    QVERIFY(first->isVisible());
+}
+
+void HelpTest::theMemosMenusOfferTheHelp() {
+    for (QAbstractScrollArea* memo :
+         std::initializer_list<QAbstractScrollArea*>{form->Memo1, form->Memo2, form->Memo3}) {
+        bool offered = false;
+        WhenPopup([&offered](QMenu* menu) {
+            for (QAction* action : menu->actions())
+                if (action->text().startsWith(QStringLiteral("Hilfe"))) {
+                    offered = true;
+                    action->trigger();
+                }
+            menu->close();
+        });
+        // A menu grabs the keyboard, which the offscreen platform cannot.
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                  memo->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(memo->viewport(), &request);
+        // The hex memo's menu pops up without waiting for its end.
+        QTRY_VERIFY2(offered, qPrintable(memo->objectName()));
+        QTRY_VERIFY(help() && help()->isVisible());
+        help()->close();
+    }
+}
+
+void HelpTest::theLegendDrawsTheColoursInForce() {
+    QTest::keyClick(form->Memo1, Qt::Key_F1);
+    const QColor face = form->palette().color(QPalette::Button);
+    const MarkColours colours(face,
+                              HexTextColour(face, form->palette().color(QPalette::ButtonText)));
+    const QString html = help()->Browser->toHtml();
+    for (const QColor& c : {colours.Tint(0), colours.Shaded(colours.Tint(0)), colours.Light(),
+                            colours.Shaded(face), colours.Faded(face)})
+        QVERIFY2(html.contains(c.name(), Qt::CaseInsensitive), qPrintable(c.name()));
+}
+
+void HelpTest::tooltipsExplainTheButtonsAndTheNotice() {
+    QVERIFY(form->Button1->toolTip().contains(QStringLiteral("ECB")));
+    QVERIFY(form->Label1->toolTip().contains(QStringLiteral("\u201Eschwach\u201C")));
+    QVERIFY(form->Label1->toolTip().contains(QStringLiteral("Teilschl\u00FCssel ist 0")));
+    QVERIFY(form->Label1->toolTip().contains(QStringLiteral("generierter Schl\u00FCssel")));
+    QVERIFY(form->Button2->toolTip().contains(QStringLiteral("0 der 64 Bitpaare")));
+}
+
+void HelpTest::button2TellsTheKeysShareOfChance() {
+    struct Case {
+        std::vector<std::uint32_t> Gaps;
+        int NonZero;
+    };
+    // 64 presses in one burst; one gap of 5 seconds among them; gaps of
+    // 1, 2, 3, 4 seconds over and over, every fourth a zero pair.
+    std::vector<std::uint32_t> oneGap(64, 0);
+    oneGap[10] = 5;
+    std::vector<std::uint32_t> cycling;
+    for (int i = 0; i < 64; ++i)
+        cycling.push_back(static_cast<std::uint32_t>(i % 4 + 1));
+    for (const Case& c :
+         {Case{std::vector<std::uint32_t>(64, 0), 0}, Case{oneGap, 1}, Case{cycling, 48}}) {
+        FakeClock::UseGaps(7, c.Gaps);
+        WhenModal([](QWidget* modal) {
+            for (int i = 0; i < 64; ++i)
+                QTest::keyClick(modal, Qt::Key_A);
+        });
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        QVERIFY2(form->Button2->toolTip().contains(
+                     QStringLiteral("%1 der 64 Bitpaare nicht null").arg(c.NonZero)),
+                 qPrintable(form->Button2->toolTip()));
+        // The all-zero key again keeps its notice; any other key clears it.
+        QCOMPARE(form->Label1->text().isEmpty(), c.NonZero > 0);
+        QCOMPARE(form->Label1->toolTip().isEmpty(), c.NonZero > 0);
+    }
+    // No key byte is shown.
+    QVERIFY(!form->Button2->toolTip().contains(QStringLiteral("0x")));
+}
+
+void HelpTest::replacedCharactersAreNotedOnce() {
+    form->Memo1->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("a\u0151b\u4E2D\U0001F600\u00FC"));
+    form->Memo1->paste();
+    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("a?b??\u00FC"));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(),
+             QStringLiteral("3 Zeichen ohne Windows-1252-Entsprechung wurden zu ?"));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    TypeText(form->Memo1, QStringLiteral("\u0151"));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(),
+             QStringLiteral("1 Zeichen ohne Windows-1252-Entsprechung wurde zu ?"));
+    // What fits says nothing.
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    TypeText(form->Memo1, QStringLiteral("\u00E4x"));
+    QTest::qWait(50);
+    QVERIFY(!QToolTip::isVisible());
+}
+
+QTEST_MAIN(HelpTest)
+#include "HelpTest.moc"

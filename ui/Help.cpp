@@ -1,0 +1,56 @@
+#include "Help.h"
+
+#include "MarkColours.h"
+
+#include <QFile>
+#include <QKeySequence>
+#include <QLocale>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+THelpForm::THelpForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setWindowTitle(QStringLiteral("Kolvane \u2013 Hilfe"));
+    setObjectName(QStringLiteral("HelpForm"));
+    resize(580, 620);
+    Browser = new QTextBrowser(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Browser);
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
+}
+
+void THelpForm::ShowLegend(const MarkColours& colours, const QColor& background,
+                           const QColor& staleText, qsizetype plaintextLimit) {
+    QFile file(QStringLiteral(":/help/Hilfe.html"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QString html = QString::fromUtf8(file.readAll());
+    const std::pair<const char*, QColor> samples[] = {
+        {"TEXT", colours.Text()},
+        {"TINT1", colours.Tint(0)},
+        {"TINT1_SHADE", colours.Shaded(colours.Tint(0))},
+        {"TINT2", colours.Tint(1)},
+        {"TINT3_SHADE", colours.Shaded(colours.Tint(2))},
+        {"FACE", background},
+        {"FACE_TEXT", colours.Text()},
+        {"FACE_SHADE", colours.Shaded(background)},
+        {"LIGHT", colours.Light()},
+        {"LIGHT_TEXT", colours.LightText()},
+        {"STALE", staleText},
+    };
+    for (const auto& [name, colour] : samples)
+        html.replace(QStringLiteral("{{%1}}").arg(QLatin1String(name)), colour.name());
+    html.replace(QStringLiteral("{{DISTINCT}}"), QString::number(DistinctTints));
+    const QLocale german(QLocale::German);
+    QString limit = german.toString(plaintextLimit) + QStringLiteral(" Bytes");
+    if (constexpr qsizetype MiB = qsizetype{1} << 20; plaintextLimit % MiB == 0)
+        limit = german.toString(plaintextLimit / MiB) + QStringLiteral(" MiB (") + limit + u')';
+    html.replace(QStringLiteral("{{LIMIT}}"), limit);
+    // A new legend keeps the reader's place.
+    const int scroll = Browser->verticalScrollBar()->value();
+    Browser->setHtml(html);
+    Browser->verticalScrollBar()->setValue(scroll);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+
+#include <array>
+
+// The colours of the block marks, derived from the colours of a scheme, light
+// or dark, without any widget: a tint for each set of equal blocks, the light
+// on the block under the cursor, and a shade for every other block, so that
+// two blocks side by side can be told apart. The text on every one of them
+// keeps a contrast of at least ReadableContrast.
+
+// The contrast of two colours as the Web Content Accessibility Guidelines
+// (WCAG 2) define it, from 1 (equal) to 21 (black on white).
+double ContrastRatio(const QColor& a, const QColor& b);
+// How far apart two colours look: their distance in the OKLab colour space,
+// in which equal distances look about equally different. Black and white lie
+// 1 apart; below about 0.02 most people see no difference.
+double ColourDistance(const QColor& a, const QColor& b);
+
+// The hex text's colour: black, as designed, on a light button face; the
+// scheme's button text on a dark one, where black could hardly be read.
+QColor HexTextColour(const QColor& buttonFace, const QColor& buttonText);
+
+// WCAG AA for text.
+constexpr double ReadableContrast = 4.5;
+// Sets of equal blocks up to this many get tints that differ from each
+// other's; beyond them the tints repeat.
+constexpr int DistinctTints = 12;
+// The least distance between any two distinct tints, their shades included.
+constexpr double DistinctDistance = 0.055;
+
+class MarkColours {
+public:
+    // background is the face the marks lie on, text the colour the scheme
+    // writes on it.
+    MarkColours(const QColor& background, const QColor& text);
+
+    // The text on every tint: the scheme's, where it stands out from the
+    // background, else black or white.
+    QColor Text() const { return text; }
+    // The tint of the set of equal blocks numbered set (0, 1, ...). Sets that
+    // follow each other get tints far apart.
+    QColor Tint(int set) const;
+    // The block under the cursor, in every scheme a bright amber that is
+    // none of the tints; LightText is written on it.
+    QColor Light() const { return light; }
+    QColor LightText() const { return lightText; }
+    // colour a little toward the text, for every other block; the text on
+    // it keeps its contrast.
+    QColor Shaded(const QColor& colour) const;
+    // The text greyed: halfway to background, for a text that no longer
+    // follows from what the window holds.
+    QColor Faded(const QColor& background) const;
+
+private:
+    QColor text;
+    QColor light;
+    QColor lightText;
+    std::array<QColor, DistinctTints> tints;
+};
