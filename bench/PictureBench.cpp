@@ -3,8 +3,8 @@
 // window opening a photo until it has drawn the three pictures.
 #include "CipherLoops.h"
 #include "WindowBench.h"
+#include "text/PicturePass.h"
 #include "ui/Picture.h"
-#include "ui/PicturePass.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "GenKey.h"
 
 #include "EventDispatch.h"
-#include "Fonts.h"
 #include "cipher/IDEAKey.h"
+#include "text/Fonts.h"
 
 #include <QKeyEvent>
 #include <QTimer>

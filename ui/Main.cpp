@@ -5,17 +5,17 @@
 // it; and Memo1 kept to the code page as text arrives.
 #include "Main.h"
 
-#include "Codepage.h"
 #include "EventDispatch.h"
-#include "Fonts.h"
 #include "GenKey.h"
 #include "Help.h"
-#include "MarkColours.h"
 #include "Memos.h"
-#include "Pass.h"
 #include "Picture.h"
 #include "Screens.h"
 #include "WaitCursor.h"
+#include "text/Codepage.h"
+#include "text/Fonts.h"
+#include "text/MarkColours.h"
+#include "text/Pass.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -1,9 +1,9 @@
-#include "Expected.h"
 #include "Helpers.h"
 #include "tests/QtWarnings.h"
+#include "tests/text/Expected.h"
+#include "text/PicturePass.h"
 #include "ui/Main.h"
 #include "ui/Picture.h"
-#include "ui/PicturePass.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,10 +1,10 @@
-#include "ui/Pass.h"
+#include "text/Pass.h"
 #include "Expected.h"
 #include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
 #include "tests/QtWarnings.h"
-#include "ui/Codepage.h"
+#include "text/Codepage.h"
 
 #include <QStringDecoder>
 #include <QTest>
