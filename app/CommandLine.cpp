@@ -4,7 +4,7 @@
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
 #include "cipher/Wipe.h"
-#include "ui/PicturePass.h"
+#include "text/PicturePass.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

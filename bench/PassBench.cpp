@@ -2,9 +2,9 @@
 // beside the cipher that they must keep up with.
 #include "CipherLoops.h"
 #include "WindowBench.h"
-#include "ui/Codepage.h"
+#include "text/Codepage.h"
+#include "text/Pass.h"
 #include "ui/Main.h"
-#include "ui/Pass.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // window opening a photo until it has drawn the three pictures.
 #include "CipherLoops.h"
 #include "WindowBench.h"
+#include "text/PicturePass.h"
 #include "ui/Picture.h"
-#include "ui/PicturePass.h"
 
 #include <QApplication>
 #include <QImage>
@@ -60,63 +60,59 @@ QByteArray LargePictureBytes() {
     return PictureBytes(picture);
 }
 
+// A random key and 64 MiB of picture bytes, the setting of every cipher row.
+struct LargePicture {
+    IDEAKey key;
+    IDEAEngine engine{&key};
+    const QByteArray bytes = LargePictureBytes();
+    const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+    const std::uint8_t iv[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    LargePicture() { RandomKey(key); }
+};
+
 // The yardstick: Encrypt of 64 MiB on the fastest path.
 void BM_PictureEncrypt(benchmark::State& state) {
-    IDEAKey key;
-    RandomKey(key);
-    IDEAEngine engine(&key);
-    const QByteArray bytes = LargePictureBytes();
-    EncryptLoop(state, engine, bytes.constData(), static_cast<std::uint32_t>(bytes.size()));
+    LargePicture picture;
+    EncryptLoop(state, picture.engine, picture.bytes.constData(), picture.size);
 }
 
 // ECB as the picture: Encrypt, then the bytes as a picture.
 void BM_PictureECB(benchmark::State& state) {
-    IDEAKey key;
-    RandomKey(key);
-    IDEAEngine engine(&key);
-    const QByteArray bytes = LargePictureBytes();
+    LargePicture picture;
     IDEACipher cipher;
     for (auto _ : state) {
-        engine.Encrypt(bytes.constData(), cipher, static_cast<std::uint32_t>(bytes.size()));
+        picture.engine.Encrypt(picture.bytes.constData(), cipher, picture.size);
         const QImage shown = CipherPicture(cipher.Buf, QSize(Side, Side));
         benchmark::DoNotOptimize(shown.constBits());
     }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetBytesProcessed(state.iterations() * picture.size);
 }
 
 // CBC enciphers one CipherBlock after another.
 void BM_PictureCBCEncrypt(benchmark::State& state) {
-    IDEAKey key;
-    RandomKey(key);
-    IDEAEngine engine(&key);
-    const QByteArray bytes = LargePictureBytes();
-    const std::uint8_t iv[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    LargePicture picture;
     IDEACipher cipher;
     for (auto _ : state) {
-        engine.EncryptCBC(bytes.constData(), cipher, static_cast<std::uint32_t>(bytes.size()), iv);
+        picture.engine.EncryptCBC(picture.bytes.constData(), cipher, picture.size, picture.iv);
         benchmark::DoNotOptimize(cipher.Buf);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetBytesProcessed(state.iterations() * picture.size);
 }
 
 // CBC deciphers on the block paths, then XORs.
 void BM_PictureCBCDecrypt(benchmark::State& state) {
-    IDEAKey key;
-    RandomKey(key);
-    IDEAEngine engine(&key);
-    const QByteArray bytes = LargePictureBytes();
-    const std::uint8_t iv[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    LargePicture picture;
     IDEACipher cipher;
-    engine.EncryptCBC(bytes.constData(), cipher, static_cast<std::uint32_t>(bytes.size()), iv);
+    picture.engine.EncryptCBC(picture.bytes.constData(), cipher, picture.size, picture.iv);
     for (auto _ : state) {
         char* out = nullptr;
-        engine.DecryptCBC(cipher, out, iv);
+        picture.engine.DecryptCBC(cipher, out, picture.iv);
         const std::unique_ptr<char[]> owned(out);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetBytesProcessed(state.iterations() * picture.size);
 }
 
 void RunProgram(benchmark::State& state, const QString& program, const QStringList& arguments) {

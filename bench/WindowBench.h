@@ -2,11 +2,11 @@
 
 // What the benchmarks of the window share: the text they type, the pass
 // done by hand, and their start on Qt's offscreen platform.
-#include "ui/Codepage.h"
+#include "text/Codepage.h"
+#include "text/Pass.h"
 #include "ui/HexView.h"
 #include "ui/Main.h"
 #include "ui/Memos.h"
-#include "ui/Pass.h"
 
 #include <QApplication>
 #include <QString>

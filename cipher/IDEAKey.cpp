@@ -119,9 +119,9 @@ void IDEAKey::BeginGeneration() {
 }
 
 bool IDEAKey::AddKeystroke() {
-    // A full key takes no more pairs; a call past the 64th would write
+    // A full key takes no more pairs; a call past the last would write
     // beyond UserKey into the subkey tables.
-    if (BytePos >= 16)
+    if (BytePos >= sizeof UserKey)
         return false;
     PrevTime = CurTime;
     CurTime = Clock();
@@ -134,7 +134,7 @@ bool IDEAKey::AddKeystroke() {
     } else {
         BitShift += 2;
     }
-    return BytePos < 16;
+    return BytePos < sizeof UserKey;
 }
 
 void IDEAKey::EndGeneration() {

@@ -24,6 +24,10 @@ public:
     std::uint32_t BytePos;        // UserKey byte receiving the next bit pair, 0..16
     std::uint32_t BitShift;       // bit position of that pair: 0, 2, 4 or 6
 
+    // A key generation's key presses: one bit pair each, four to a byte of
+    // UserKey.
+    static constexpr std::int32_t KeyPresses = static_cast<std::int32_t>(sizeof UserKey * 4);
+
     // The all-zero key, with its subkeys.
     IDEAKey();
     // Overwrites DecryptKey, EncryptKey, UserKey and the clock readings with zeros.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BlockMap.h"
-#include "MarkColours.h"
+#include "text/BlockMap.h"
+#include "text/MarkColours.h"
 
 #include <QObject>
 #include <QString>

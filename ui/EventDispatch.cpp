@@ -1,6 +1,6 @@
 #include "EventDispatch.h"
 
-#include "Codepage.h"
+#include "text/Codepage.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,13 +1,14 @@
 #include "GenKey.h"
 
 #include "EventDispatch.h"
-#include "Fonts.h"
 #include "cipher/IDEAKey.h"
+#include "text/Fonts.h"
 
 #include <QKeyEvent>
 #include <QTimer>
 
-TGenKeyForm::TGenKeyForm(QWidget* owner, IDEAKey* key) : QDialog(owner), Key(key), Remaining(64) {
+TGenKeyForm::TGenKeyForm(QWidget* owner, IDEAKey* key)
+    : QDialog(owner), Key(key), Remaining(IDEAKey::KeyPresses) {
     SubstituteWindowsFonts();
     setupUi(this);
     // A fixed-size dialog with a close button only; a .ui file cannot say so.

@@ -19,8 +19,10 @@ public:
     // Begins the generation on key, which belongs to the caller.
     TGenKeyForm(QWidget* owner, IDEAKey* key);
 
-    IDEAKey* Key;           // not owned
-    std::int32_t Remaining; // the number Label2 shows
+    IDEAKey* Key; // not owned
+    // The number Label2 shows, counting down from IDEAKey::KeyPresses, the
+    // caption that GenKey.ui gives Label2.
+    std::int32_t Remaining;
 
     // One key press that typed a character; the character plays no part.
     void FormKeyPress(QObject* Sender, QChar& Typed);

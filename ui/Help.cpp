@@ -1,6 +1,6 @@
 #include "Help.h"
 
-#include "MarkColours.h"
+#include "text/MarkColours.h"
 
 #include <QFile>
 #include <QKeySequence>

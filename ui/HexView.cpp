@@ -1,6 +1,6 @@
 #include "HexView.h"
 
-#include "Pass.h"
+#include "text/Pass.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BlockMap.h"
+#include "text/BlockMap.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

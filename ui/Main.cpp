@@ -1,16 +1,21 @@
+// The main window, TMainForm: its controls' connections and accelerators;
+// the pass behind "IDEA starten" with its progress window; the key dialog, the
+// notice and tooltip of the key in force; the marks' colours from the colour
+// scheme; the help window and the picture window it opens, files dropped on
+// it; and Memo1 kept to the code page as text arrives.
 #include "Main.h"
 
-#include "Codepage.h"
 #include "EventDispatch.h"
-#include "Fonts.h"
 #include "GenKey.h"
 #include "Help.h"
-#include "MarkColours.h"
 #include "Memos.h"
-#include "Pass.h"
 #include "Picture.h"
 #include "Screens.h"
 #include "WaitCursor.h"
+#include "text/Codepage.h"
+#include "text/Fonts.h"
+#include "text/MarkColours.h"
+#include "text/Pass.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -251,11 +256,12 @@ void TMainForm::ShowKeyState() {
     const int pairs = NonZeroBitPairs(Key);
     QString tip =
         QStringLiteral(
-            "Erzeugt einen neuen Schl\u00FCssel aus den Pausen zwischen 64 Tastendr\u00FCcken, "
+            "Erzeugt einen neuen Schl\u00FCssel aus den Pausen zwischen %1 Tastendr\u00FCcken, "
             "gez\u00E4hlt in ganzen Sekunden: zwei Bit je Tastendruck.\n"
-            "Im Schl\u00FCssel, der jetzt gilt, sind %1 der 64 Bitpaare nicht null.")
+            "Im Schl\u00FCssel, der jetzt gilt, sind %2 der %1 Bitpaare nicht null.")
+            .arg(IDEAKey::KeyPresses)
             .arg(pairs);
-    if (pairs < 32)
+    if (pairs < IDEAKey::KeyPresses / 2)
         tip += QStringLiteral("\nSchnelles Tippen oder eine gehaltene Taste gibt Nullen; "
                               "Pausen von unterschiedlich vielen Sekunden geben Zufall.");
     Button2->setToolTip(tip);
@@ -413,11 +419,9 @@ void TMainForm::Memo1Changed(int position, int /*charsRemoved*/, int charsAdded)
         // memo's own line break; a soft one (Shift+Enter, U+2028) becomes one.
         if (fit == MemoFit::Kept || c == QChar::ParagraphSeparator)
             continue;
-        const bool pair = fit == MemoFit::Replaced && c.isHighSurrogate() && i + 1 < text.size() &&
-                          text[i + 1].isLowSurrogate();
-        misfits.push_back({i, pair ? 2 : 1, fit});
-        if (pair)
-            ++i;
+        const int units = static_cast<int>(CharacterUnits(text, i));
+        misfits.push_back({i, units, fit});
+        i += units - 1;
     }
     if (misfits.empty())
         return;

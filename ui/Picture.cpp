@@ -1,8 +1,8 @@
 #include "Picture.h"
 
 #include "EventDispatch.h"
-#include "Pass.h"
 #include "WaitCursor.h"
+#include "text/Pass.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

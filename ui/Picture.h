@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PicturePass.h"
 #include "cipher/IDEAEngine.h"
+#include "text/PicturePass.h"
 #include "ui_Picture.h"
 
 #include <QImage>

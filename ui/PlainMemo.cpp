@@ -1,7 +1,7 @@
 #include "PlainMemo.h"
 
 #include "EventDispatch.h"
-#include "Pass.h"
+#include "text/Pass.h"
 
 #include <QMimeData>
 #include <QPaintEvent>

@@ -9,8 +9,8 @@
 // before.
 
 #include "Check.h"
-#include "ui/BlockMap.h"
-#include "ui/Codepage.h"
+#include "text/BlockMap.h"
+#include "text/Codepage.h"
 
 #include <QByteArray>
 #include <QString>

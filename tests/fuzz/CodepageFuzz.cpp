@@ -4,7 +4,7 @@
 
 #include "Check.h"
 #include "Windows1252.h"
-#include "ui/Codepage.h"
+#include "text/Codepage.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

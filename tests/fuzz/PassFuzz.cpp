@@ -9,7 +9,7 @@
 #include "cipher/IDEAKey.h"
 #include "tests/BlockByBlock.h"
 #include "tests/ExpectedHex.h"
-#include "ui/Pass.h"
+#include "text/Pass.h"
 
 #include <QByteArray>
 

@@ -1,10 +1,10 @@
-#include "Expected.h"
 #include "Helpers.h"
 #include "tests/QtWarnings.h"
-#include "ui/Codepage.h"
+#include "tests/text/Expected.h"
+#include "text/Codepage.h"
+#include "text/MarkColours.h"
 #include "ui/HexView.h"
 #include "ui/Main.h"
-#include "ui/MarkColours.h"
 #include "ui/PlainMemo.h"
 
 #include <QFontDatabase>

@@ -1,8 +1,8 @@
 #include "ui/Help.h"
 #include "Helpers.h"
 #include "tests/QtWarnings.h"
+#include "text/MarkColours.h"
 #include "ui/Main.h"
-#include "ui/MarkColours.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

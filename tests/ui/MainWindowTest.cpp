@@ -1,12 +1,12 @@
-#include "Expected.h"
 #include "Helpers.h"
 #include "tests/QtWarnings.h"
-#include "ui/Codepage.h"
+#include "tests/text/Expected.h"
+#include "text/Codepage.h"
+#include "text/Pass.h"
 #include "ui/GenKey.h"
 #include "ui/HexView.h"
 #include "ui/Main.h"
 #include "ui/Memos.h"
-#include "ui/Pass.h"
 
 #include <QClipboard>
 #include <QImage>

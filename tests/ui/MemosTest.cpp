@@ -1,9 +1,9 @@
-#include "Expected.h"
 #include "Helpers.h"
-#include "ui/Codepage.h"
+#include "tests/text/Expected.h"
+#include "text/Codepage.h"
+#include "text/Pass.h"
 #include "ui/HexView.h"
 #include "ui/Main.h"
-#include "ui/Pass.h"
 #include "ui/PlainMemo.h"
 
 #include <QAccessible>

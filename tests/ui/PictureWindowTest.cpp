@@ -1,8 +1,9 @@
 #include "Helpers.h"
 #include "tests/QtWarnings.h"
+#include "tests/text/Expected.h"
+#include "text/PicturePass.h"
 #include "ui/Main.h"
 #include "ui/Picture.h"
-#include "ui/PicturePass.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -205,11 +206,8 @@ void PictureWindowTest::pointingNamesAndMarksTheBlock() {
             .arg(GermanNumber(block), GermanNumber(pass->Blocks()))));
     const QString text = picture->Label7->text();
     QVERIFY(text.contains(QStringLiteral("Klartext: 0x00 0x80 0xC0 0xFF 0x00 0x80 0xC0 0xFF")));
-    QVERIFY(text.contains(QStringLiteral("ECB:      ") +
-                          QString::fromLatin1(pass->ECBBlock(block).toHex(' ').toUpper())
-                              .replace(QStringLiteral("0X"), QStringLiteral("0x"))
-                              .prepend(QStringLiteral("0x"))
-                              .replace(QStringLiteral(" "), QStringLiteral(" 0x"))));
+    QVERIFY(
+        text.contains(QStringLiteral("ECB:      ") + HexGroups(pass->ECBBlock(block)).trimmed()));
     QVERIFY(text.contains(QStringLiteral("%1 andere Bl\u00F6cke")
                               .arg(GermanNumber(static_cast<qint64>(equal.size()) - 1))));
     // Marked in all three; the equal ones outlined in the ECB picture only.

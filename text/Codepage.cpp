@@ -64,6 +64,10 @@ MemoFit FitOf(char32_t c) {
     return IsWindows1252(c) ? MemoFit::Kept : MemoFit::Replaced;
 }
 
+qsizetype CharacterUnits(QStringView text, qsizetype i) {
+    return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
 QString FitToWindows1252(const QString& text) {
     const QChar* begin = text.constData();
     const QChar* end = begin + text.size();
@@ -91,8 +95,7 @@ QString FitToWindows1252(const QString& text) {
             break;
         case MemoFit::Replaced:
             fitted.append(u'?');
-            if (p->isHighSurrogate() && p + 1 != end && (p + 1)->isLowSurrogate())
-                ++p;
+            p += CharacterUnits(text, p - begin) - 1;
             break;
         }
     }

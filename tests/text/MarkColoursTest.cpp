@@ -1,4 +1,4 @@
-#include "ui/MarkColours.h"
+#include "text/MarkColours.h"
 #include "tests/QtWarnings.h"
 
 #include <QTest>

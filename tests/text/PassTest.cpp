@@ -1,10 +1,10 @@
-#include "ui/Pass.h"
+#include "text/Pass.h"
 #include "Expected.h"
 #include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
 #include "tests/QtWarnings.h"
-#include "ui/Codepage.h"
+#include "text/Codepage.h"
 
 #include <QStringDecoder>
 #include <QTest>
@@ -31,12 +31,9 @@ private slots:
 void PassTest::hexTextHasOneGroupPerByte() {
     IDEACipher cipher;
     cipher.Allocate(256);
-    QString expected;
-    for (int v = 0; v < 256; ++v) {
+    for (int v = 0; v < 256; ++v)
         cipher.Buf[v] = static_cast<std::uint8_t>(v);
-        expected += QString::asprintf("0x%02X ", v);
-    }
-    QCOMPARE(CipherHexText(cipher), expected);
+    QCOMPARE(CipherHexText(cipher), QString::fromLatin1(HexOf(cipher.Buf, 256)));
 
     cipher.Allocate(3);
     cipher.Buf[0] = 10;
@@ -54,12 +51,9 @@ void PassTest::hexTextOfEveryLength() {
     IDEACipher cipher;
     for (std::uint32_t n = 0; n <= 70; ++n) {
         cipher.Allocate(n);
-        QString expected;
-        for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::uint32_t i = 0; i < n; ++i)
             cipher.Buf[i] = static_cast<std::uint8_t>(i * 37 + n);
-            expected += QString::asprintf("0x%02X ", cipher.Buf[i]);
-        }
-        QCOMPARE(CipherHexText(cipher), expected);
+        QCOMPARE(CipherHexText(cipher), QString::fromLatin1(HexOf(cipher.Buf, n)));
     }
 }
 

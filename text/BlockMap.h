@@ -46,7 +46,8 @@ public:
 
 private:
     qsizetype characters = 0;
-    std::vector<qsizetype> breaks; // positions of the line breaks, ascending
+    std::vector<qsizetype> breaks;    // positions of the line breaks, ascending
+    std::vector<qsizetype> lineFeeds; // the byte of each line break's LF, ascending
 };
 
 // The pieces of size positions each that range touches, the first and the

@@ -16,21 +16,14 @@ namespace {
 
 using HexGroup = std::array<char16_t, HexGroupChars>;
 
-// The group of one byte: its value in base 16 without leading zeros, the
-// letters upper case, "0x0" before one digit or "0x" before two, a blank after.
+// The group of one byte, laid out as HexGroupLayout says.
 constexpr HexGroup MakeGroup(unsigned value) {
-    constexpr char16_t Digits[] = u"0123456789abcdef";
-    char16_t base16[2] = {};
-    int digits = 0;
-    if (value >= 16)
-        base16[digits++] = Digits[value / 16];
-    base16[digits++] = Digits[value % 16];
-    for (auto& c : base16)
-        if (c >= u'a' && c <= u'f')
-            c = static_cast<char16_t>(c - u'a' + u'A');
-    if (digits == 1)
-        return {u'0', u'x', u'0', base16[0], u' '};
-    return {u'0', u'x', base16[0], base16[1], u' '};
+    HexGroup group{};
+    for (std::size_t column = 0; column < group.size(); ++column)
+        group[column] = static_cast<char16_t>(HexGroupLayout[column]);
+    group[HexHighDigitColumn] = static_cast<char16_t>(HexDigits[value / 16]);
+    group[HexLowDigitColumn] = static_cast<char16_t>(HexDigits[value % 16]);
+    return group;
 }
 
 constexpr std::array<HexGroup, 256> MakeGroups() {

@@ -19,9 +19,10 @@ std::optional<TextByteMap> TextByteMap::FromMemoText(const QString& rawText) {
         // one '?' for two characters, and U+0000 no byte at all.
         const char16_t c = text[p].unicode();
         const MemoFit fit = FitOf(c);
-        if (fit == MemoFit::LineBreak)
+        if (fit == MemoFit::LineBreak) {
+            map.lineFeeds.push_back(p + static_cast<qsizetype>(map.breaks.size()) + 1);
             map.breaks.push_back(p);
-        else if (fit == MemoFit::Removed || QChar::isSurrogate(c))
+        } else if (fit == MemoFit::Removed || QChar::isSurrogate(c))
             return std::nullopt;
     }
     return map;
@@ -36,20 +37,11 @@ Span TextByteMap::BytesOf(qsizetype position) const {
 Span TextByteMap::CharactersOf(Span bytes) const {
     if (bytes.Empty())
         return {};
-    // The character holding byte: the k line breaks that lie wholly before
-    // it took one byte more than a character each.
+    // The character holding byte: the byte less the line feeds at or before
+    // it, each the second byte of a line break.
     const auto characterAt = [this](qsizetype byte) {
-        const auto k =
-            static_cast<qsizetype>(std::partition_point(breaks.begin(), breaks.end(),
-                                                        [&, this](const qsizetype& position) {
-                                                            const auto index =
-                                                                &position - breaks.data();
-                                                            return position + index + 1 < byte;
-                                                        }) -
-                                   breaks.begin());
-        const bool lineFeed = k < static_cast<qsizetype>(breaks.size()) &&
-                              breaks[static_cast<std::size_t>(k)] + k + 1 == byte;
-        return lineFeed ? byte - k - 1 : byte - k;
+        return byte -
+               (std::upper_bound(lineFeeds.begin(), lineFeeds.end(), byte) - lineFeeds.begin());
     };
     return {characterAt(bytes.First), characterAt(bytes.End - 1) + 1};
 }

@@ -24,6 +24,10 @@ enum class MemoFit {
 };
 MemoFit FitOf(char32_t c);
 
+// The UTF-16 code units of the character that begins at text[i]: two for a
+// surrogate pair, one for anything else, a lone surrogate included.
+qsizetype CharacterUnits(QStringView text, qsizetype i);
+
 // text with every character that the code page lacks replaced by one '?' (a
 // surrogate pair is one character) and every U+0000 removed; line breaks stay
 // as they are. text unchanged, without a copy, when everything fits.

@@ -1,6 +1,6 @@
-#include "ui/BlockMap.h"
+#include "text/BlockMap.h"
 #include "tests/QtWarnings.h"
-#include "ui/Codepage.h"
+#include "text/Codepage.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "ui/PicturePass.h"
+#include "text/PicturePass.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
 #include "tests/BlockByBlock.h"

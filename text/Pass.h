@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HexGroup.h"
 #include "cipher/IDEACipher.h"
 
 #include <QByteArray>
@@ -26,9 +27,9 @@ private:
     std::string message;
 };
 
-// The characters of one byte's group in the hex text: "0x", two upper-case
-// hex digits and a blank.
+// The characters of one byte's group in the hex text (HexGroupLayout).
 constexpr qsizetype HexGroupChars = 5;
+static_assert(HexGroupChars == sizeof HexGroupLayout);
 
 // Bytes as one group each, no line breaks.
 QString HexText(const std::uint8_t* bytes, std::uint32_t count);
