@@ -75,8 +75,10 @@ void BlockMarks::Attach(PlainMemo* plain, HexView* hexMemo, PlainMemo* deciphere
         QPlainTextEdit* memo = Edit(m);
         connect(memo, &QPlainTextEdit::cursorPositionChanged, this, [this] { Moved(); });
         connect(memo, &QPlainTextEdit::selectionChanged, this, [this] { Moved(); });
-        connect(memo->document(), &QTextDocument::contentsChange, this,
-                [this, m] { Dispatch([&] { Stale(m); }); });
+        connect(memo->document(), &QTextDocument::contentsChange, this, [this, m] {
+            plainKept = plainKept && m != Plain;
+            Dispatch([&] { Stale(m); });
+        });
     }
     connect(hex, &HexView::cursorPositionChanged, this, [this] { Moved(); });
     connect(hex, &HexView::selectionChanged, this, [this] { Moved(); });
@@ -130,7 +132,15 @@ void BlockMarks::Show(const QByteArray& cipher, qsizetype plaintextBytes) {
     earlier = cipher;
     const QString plainText = Edit(Plain)->document()->toRawText();
     const QString decipheredText = Edit(Deciphered)->document()->toRawText();
-    maps[Plain] = TextByteMap::FromMemoText(plainText);
+    // The plaintext's map and long layouts stay as they were until it is
+    // edited. The pass set the hex and the deciphered text through
+    // SetMemoText, which keeps their long layouts; the plaintext is the user's.
+    if (!plainKept) {
+        plainMap = TextByteMap::FromMemoText(plainText);
+        KeepLongLayouts(Edit(Plain));
+        plainKept = true;
+    }
+    maps[Plain] = plainMap;
     // Deciphered, the text is most often the plaintext's again.
     maps[Deciphered] =
         decipheredText == plainText ? maps[Plain] : TextByteMap::FromMemoText(decipheredText);
@@ -140,9 +150,6 @@ void BlockMarks::Show(const QByteArray& cipher, qsizetype plaintextBytes) {
         if (maps[m] && maps[m]->Bytes() != plaintextBytes)
             maps[m].reset();
     memos[Hex]->setAccessibleDescription(blocks->Summary());
-    // The pass set the hex and the deciphered text through SetMemoText,
-    // which keeps their long layouts; the plaintext is the user's.
-    KeepLongLayouts(Edit(Plain));
     UpdateLink();
     RefreshAll();
 }

@@ -82,6 +82,9 @@ private:
     std::array<QColor, MemoCount> faces{};
     bool earlierKey = false; // the hex and the deciphered text are of the key before
     std::array<std::optional<TextByteMap>, MemoCount> maps; // Plain and Deciphered
+    // The plaintext's map, from the last pass since which it was not edited.
+    std::optional<TextByteMap> plainMap;
+    bool plainKept = false;
     std::array<bool, MemoCount> decorated{};
     std::optional<PassBlocks> blocks;
     std::optional<QByteArray> earlier; // the ciphertext of the pass before
