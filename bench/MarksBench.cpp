@@ -71,8 +71,8 @@ void BM_CursorMove(benchmark::State& state, int memoIndex) {
         }
         QApplication::processEvents();
     }
-    const bool marked =
-        edit ? !edit->extraSelections().isEmpty() : !form.Memo2->Decorations().isEmpty();
+    const bool marked = memoIndex == 0 ? !form.Memo1->Decorations().isEmpty()
+                                       : !form.Memo2->Decorations().isEmpty();
     if (!memo->hasFocus() || !marked)
         state.SkipWithError("the memo has no focus or no marks");
 }
