@@ -37,12 +37,7 @@ protected:
 
     void RandomKey() { ::RandomKey(key, rng); }
 
-    std::vector<std::uint8_t> RandomBytes(std::size_t n) {
-        std::vector<std::uint8_t> bytes(n);
-        for (auto& b : bytes)
-            b = static_cast<std::uint8_t>(rng());
-        return bytes;
-    }
+    std::vector<std::uint8_t> RandomBytes(std::size_t n) { return ::RandomBytes(n, rng); }
 };
 
 } // namespace

@@ -31,12 +31,7 @@ protected:
     }
     void TearDown() override { IDEABlocks::ForcePath(IDEABlocks::BestPath()); }
 
-    Bytes RandomBytes(std::size_t n) {
-        Bytes bytes(n);
-        for (auto& b : bytes)
-            b = static_cast<std::uint8_t>(rng());
-        return bytes;
-    }
+    Bytes RandomBytes(std::size_t n) { return ::RandomBytes(n, rng); }
 
     Bytes Encipher(const Bytes& plain, const std::uint8_t (&with)[8]) {
         IDEACipher cipher;
