@@ -23,10 +23,9 @@ std::uint32_t Clock() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Readings.assign(size / 4, 0);
-    if (!Readings.empty())
-        std::memcpy(Readings.data(), data, 4 * Readings.size());
     if (Readings.empty())
         return 0;
+    std::memcpy(Readings.data(), data, 4 * Readings.size());
 
     // A settled key of its own first, so that a given-up generation can be
     // seen to keep its subkeys.
