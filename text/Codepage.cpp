@@ -102,6 +102,11 @@ QString FitToWindows1252(const QString& text) {
     return fitted;
 }
 
+qsizetype MemoTextBytes(const QString& text) {
+    return text.size() + text.count(u'\n') + text.count(QChar::ParagraphSeparator) +
+           text.count(QChar::LineSeparator);
+}
+
 QByteArray MemoBytes(const QString& memoText) {
     // QTextDocument::toRawText() ends paragraphs with U+2029, and a soft line
     // break is U+2028; both are a line break of the memo.
@@ -109,9 +114,7 @@ QByteArray MemoBytes(const QString& memoText) {
     // text for every 1024 line breaks, which at 16 MiB takes longer than the
     // cipher.
     const QString fitted = FitToWindows1252(memoText);
-    QString text(fitted.size() + fitted.count(u'\n') + fitted.count(QChar::ParagraphSeparator) +
-                     fitted.count(QChar::LineSeparator),
-                 Qt::Uninitialized);
+    QString text(MemoTextBytes(fitted), Qt::Uninitialized);
     QChar* out = text.data();
     for (const QChar c : fitted) {
         if (FitOf(c.unicode()) == MemoFit::LineBreak) {

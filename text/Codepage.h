@@ -33,6 +33,10 @@ qsizetype CharacterUnits(QStringView text, qsizetype i);
 // as they are. text unchanged, without a copy, when everything fits.
 QString FitToWindows1252(const QString& text);
 
+// The bytes a memo's text stands for: one a character, two a line break (LF,
+// or the separators of QTextDocument::toRawText()).
+qsizetype MemoTextBytes(const QString& text);
+
 // A memo's text as the bytes the program enciphers: line breaks (LF, or the
 // separators of QTextDocument::toRawText()) become CR LF, characters outside
 // the code page '?'.

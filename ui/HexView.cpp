@@ -448,7 +448,6 @@ void HexView::keyPressEvent(QKeyEvent* event) {
         selectAll();
         return;
     }
-    const qsizetype perRow = GroupsPerRow() * HexGroupChars;
     const qsizetype row = RowOf(position);
     const qsizetype column = position - RowStart(row);
     const qsizetype page = std::max(1, verticalScrollBar()->pageStep());
@@ -486,7 +485,6 @@ void HexView::keyPressEvent(QKeyEvent* event) {
         {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage,
          onRow(std::max<qsizetype>(row - page, 0))},
     };
-    (void)perRow;
     for (const Move& m : moves) {
         const bool select = event == m.Select;
         if (select || event == m.Move) {

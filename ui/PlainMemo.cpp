@@ -1,6 +1,7 @@
 #include "PlainMemo.h"
 
 #include "EventDispatch.h"
+#include "text/Codepage.h"
 #include "text/Pass.h"
 
 #include <QMimeData>
@@ -143,11 +144,6 @@ PlainMemo::PlainMemo(QWidget* parent) : QPlainTextEdit(parent) {
     // changes; a memo made inside a form has the form's already.
     doc->setDefaultFont(font());
     setDocument(doc);
-}
-
-qsizetype MemoTextBytes(const QString& text) {
-    return text.size() + text.count(u'\n') + text.count(QChar::ParagraphSeparator) +
-           text.count(QChar::LineSeparator);
 }
 
 qsizetype PlainMemo::TextBytes() const {

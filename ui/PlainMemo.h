@@ -48,6 +48,3 @@ private:
     QList<HexView::Decoration> shown; // the backdrops last drawn in all of the viewport
     bool checkPending = false;
 };
-
-// The bytes a memo's text stands for: one a character, two a line break.
-qsizetype MemoTextBytes(const QString& text);
