@@ -324,10 +324,11 @@ void HexView::AdjustScrollBar() {
     // at the end of the text.
     const qsizetype rows = RowCount();
     const qreal visible = viewport()->height() - Margin - 1;
+    const qreal line = LineHeight();
     qsizetype fromBottom = rows;
-    qreal height = std::floor(rows * LineHeight() + 2 * Margin);
+    qreal height = std::floor(rows * line + 2 * Margin);
     for (qsizetype removed = 0; removed < rows && height > visible; ++removed) {
-        height -= LineHeight();
+        height -= line;
         --fromBottom;
     }
     fromBottom = std::max<qsizetype>(fromBottom, 1);
