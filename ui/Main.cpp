@@ -343,11 +343,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
         event->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QString path = DroppedPictureFile(drop->mimeData());
-        if (!path.isEmpty()) {
+        // A drag enters each widget it moves onto before it moves or drops
+        // there: the file is looked at once, not at every move.
+        if (event->type() == QEvent::DragEnter)
+            draggedPicture = DroppedPictureFile(drop->mimeData());
+        if (!draggedPicture.isEmpty()) {
             drop->acceptProposedAction();
             if (event->type() == QEvent::Drop)
-                Dispatch([&] { Button3Click(this, path); });
+                Dispatch([this, path = draggedPicture] { Button3Click(this, path); });
             return true;
         }
     }

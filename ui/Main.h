@@ -58,6 +58,7 @@ private:
     void ShowLegend();
     QPointer<THelpForm> helpForm;
     bool placed = false;
+    QString draggedPicture; // the picture file of the drag in progress, or empty
     bool fittingMemo1 = false;
     qsizetype plaintextLimit = 0;
     BlockMarks Marks;                   // the blocks of the last pass, shown in the memos

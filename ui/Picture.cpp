@@ -14,7 +14,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include <cstring>
+#include <cstdint>
 
 namespace {
 
@@ -38,10 +38,9 @@ std::vector<QRect> BlockRects(const PicturePass& pass, const std::vector<qint64>
 
 // A block's bytes in the groups of the hex memo.
 QString ByteGroups(const QByteArray& bytes) {
-    IDEACipher block;
-    block.Allocate(static_cast<std::uint32_t>(bytes.size()));
-    std::memcpy(block.Buf, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    return CipherHexText(block).trimmed();
+    return HexText(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                   static_cast<std::uint32_t>(bytes.size()))
+        .trimmed();
 }
 
 } // namespace

@@ -97,11 +97,10 @@ QPoint PictureView::PixelAt(QPoint position) const {
             PictureCoordinate(position.y() - r.y(), r.height(), picture.height())};
 }
 
-QRect PictureView::OnScreen(const QRect& pixels) const {
-    const QRect r = PictureRect();
+QRect PictureView::OnScreen(const QRect& pixels, const QRect& where) const {
     const auto at = [&](int x, int y) {
-        return QPoint(r.x() + ScreenCoordinate(x, r.width(), picture.width()),
-                      r.y() + ScreenCoordinate(y, r.height(), picture.height()));
+        return QPoint(where.x() + ScreenCoordinate(x, where.width(), picture.width()),
+                      where.y() + ScreenCoordinate(y, where.height(), picture.height()));
     };
     // A pixel smaller than a screen pixel still gets one.
     const QPoint first = at(pixels.left(), pixels.top());
@@ -110,7 +109,7 @@ QRect PictureView::OnScreen(const QRect& pixels) const {
 }
 
 QPoint PictureView::PositionOf(QPoint pixel) const {
-    return OnScreen(QRect(pixel, QSize(1, 1))).center();
+    return OnScreen(QRect(pixel, QSize(1, 1)), PictureRect()).center();
 }
 
 void PictureView::paintEvent(QPaintEvent* /*event*/) {
@@ -129,7 +128,7 @@ void PictureView::paintEvent(QPaintEvent* /*event*/) {
     }
 
     for (const QRect& block : pointedMark) {
-        QRect mark = OnScreen(block);
+        QRect mark = OnScreen(block, r);
         const int growX = std::max(0, (SmallestMark - mark.width()) / 2 + 1);
         const int growY = std::max(0, (SmallestMark - mark.height()) / 2 + 1);
         mark.adjust(-growX, -growY, growX, growY);
@@ -162,7 +161,7 @@ QImage PictureView::OutlinedBlocks(QRect where) const {
     covered.fill(0);
     const bool blockByBlock = double(w) / picture.width() >= OutlineScale;
     for (const QRect& block : outlines) {
-        QRect on = OnScreen(block).translated(-where.topLeft()).intersected(covered.rect());
+        QRect on = OnScreen(block, where).translated(-where.topLeft()).intersected(covered.rect());
         if (on.isEmpty())
             continue;
         for (int y = on.top(); y <= on.bottom(); ++y) {

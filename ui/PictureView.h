@@ -51,7 +51,9 @@ protected:
 
 private:
     void Point(QPoint pixel);
-    QRect OnScreen(const QRect& pixels) const;
+    // The screen pixels that show the picture's pixels, the picture drawn at
+    // where (PictureRect()).
+    QRect OnScreen(const QRect& pixels, const QRect& where) const;
     QImage OutlinedBlocks(QRect where) const;
 
     QImage picture;

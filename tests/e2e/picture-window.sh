@@ -13,13 +13,6 @@ mkdir -p "$artifacts"
 # shellcheck source=x-session.sh
 source "$(dirname "$0")/x-session.sh"
 
-# Counts the pixels of colour $2 (#RRGGBB) in the region $3 (WxH+X+Y) of
-# the image $1.
-pixels_of() {
-    convert "$1" -crop "$3" +repage -format %c histogram:info:- |
-        awk -v c="$2" 'toupper($0) ~ toupper(c) { n += $1 } END { print n + 0 }'
-}
-
 "$kolvane" >"$work/kolvane.log" 2>&1 &
 kolvane_pid=$!
 pids+=($kolvane_pid)

@@ -196,13 +196,6 @@ new_hex=$(copy_memo c)
 [ "${#new_hex}" = "${#zero_hex}" ] || fail "hex under the new key has the wrong length"
 [ "$new_hex" != "$zero_hex" ] || fail "the generated key enciphers like the zero key"
 
-# Counts the pixels of colour $2 (#RRGGBB) in the region $3 (WxH+X+Y) of
-# the main window's image $1.
-pixels_of() {
-    convert "$1" -crop "$3" +repage -format %c histogram:info:- |
-        awk -v c="$2" 'toupper($0) ~ toupper(c) { n += $1 } END { print n + 0 }'
-}
-
 # Two equal blocks and a partly filled third: the hex of the first shows
 # the first tint, of the second its shade, so that the two are two blocks;
 # with the cursor at the end of the hex, block 3 is lit in Memo1 as well.

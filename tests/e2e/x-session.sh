@@ -3,7 +3,8 @@
 # The screen is $screen_size (WxH) if the test sets it, else 1024x768.
 # Gives the test: $work (a temporary directory, removed at the end), $pids
 # (processes to end, last first), fail MESSAGE (keeps a screenshot in
-# $artifacts, exits 1) and wait_for SECONDS COMMAND...
+# $artifacts, exits 1), wait_for SECONDS COMMAND... and
+# pixels_of IMAGE COLOUR REGION.
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -32,6 +33,13 @@ wait_for() {
         ((SECONDS < deadline)) || return 1
         sleep 0.05
     done
+}
+
+# Counts the pixels of colour $2 (#RRGGBB) in the region $3 (WxH+X+Y) of
+# the image $1.
+pixels_of() {
+    convert "$1" -crop "$3" +repage -format %c histogram:info:- |
+        awk -v c="$2" 'toupper($0) ~ toupper(c) { n += $1 } END { print n + 0 }'
 }
 
 # A display number of the server's own choosing, so that parallel runs and
