@@ -112,8 +112,10 @@ void IDEABlocks::CipherBlocks(const std::uint8_t* in, std::uint8_t* out, std::si
         done += Table[i].Function(in + 8 * done, out + 8 * done, blocks - done, subkeys);
         stackBytes = std::max(stackBytes, Table[i].StackBytes);
     }
-    // Once per call, not per group: the paths' frames lay here.
+    // Once per call, not per group: the paths' frames lay here, and their
+    // registers held the subkeys.
     WipeStack(stackBytes);
+    WipeRegisters();
 }
 
 bool IDEABlocks::Supported(Path path) {

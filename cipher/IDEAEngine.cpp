@@ -105,8 +105,10 @@ void BlockRounds(const std::uint8_t* in, std::uint8_t* out, const std::uint16_t*
 void IDEAEngine::CipherBlock(const std::uint8_t* in, std::uint8_t* out,
                              const std::uint16_t* subkeys) {
     BlockRounds(in, out, subkeys);
-    // What the rounds spilled goes with their frame.
+    // What the rounds spilled goes with their frame, and what they left in
+    // registers with those.
     WipeStack(BlockStackBytes);
+    WipeRegisters();
 }
 
 namespace {
@@ -174,6 +176,7 @@ void IDEAEngine::EncryptCBC(const char* plaintext, IDEACipher& cipher, std::uint
         previous = cipher.Buf + at;
     }
     WipeStack(BlockStackBytes);
+    WipeRegisters();
 }
 
 void IDEAEngine::DecryptCBC(const IDEACipher& cipher, char*& plaintext,

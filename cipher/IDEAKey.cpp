@@ -90,6 +90,9 @@ void IDEAKey::ExpandKey() {
     *--d = t3;
     *--d = t2;
     *--d = t1;
+
+    // The compiler may have put key words in vector registers on the way.
+    WipeRegisters();
 }
 
 std::uint16_t IDEAKey::MulInverse(std::uint16_t x) {

@@ -13,3 +13,13 @@ void Wipe(void* p, std::size_t n);
 // that no Wipe in the function itself reaches; calling this after it returns
 // clears them, whatever the compiler made of the frame.
 void WipeStack(std::size_t n);
+
+// Overwrites with zeros every vector register of this processor (on x86-64:
+// the XMM, YMM and ZMM registers it has, and the AVX-512 masks), which the
+// calling convention lets a call change. A register keeps what a function
+// left in it after the function has returned, until other code writes there;
+// a signal then copies it to the stack in the signal frame, and so does the
+// first call of a lazily bound function, through the dynamic linker's
+// resolver. For use beside WipeStack, after code that held key material in
+// vector registers. Elsewhere than on x86-64 it does nothing.
+void WipeRegisters();

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,9 +17,11 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using IDEABlocks::Path;
@@ -39,8 +43,120 @@ struct UsedStack {
     std::vector<std::uint8_t> bytes;
 };
 
+// What the thread does right after the call, before its stack is read: the
+// two ways in which the registers a call leaves reach the stack, a signal
+// (the kernel saves them all in the signal frame) and the first call of a
+// lazily bound function (the dynamic linker's resolver saves them with
+// xsave).
+enum class Then { Nothing, Signal, LazyBinding };
+
+const char* NameOf(Then then) {
+    switch (then) {
+    case Then::Nothing:
+        return "Returns";
+    case Then::Signal:
+        return "Signal";
+    case Then::LazyBinding:
+        return "LazyBinding";
+    }
+    return "?";
+}
+
+void IgnoreSignal(int) {}
+
+// SIGUSR1 with a handler that does nothing, on the thread's own stack; raise
+// bound once here, so that its first call does not bind it lazily itself.
+void PrepareSignal() {
+    static const bool prepared = [] {
+        struct sigaction action = {};
+        action.sa_handler = IgnoreSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGUSR1, &action, nullptr);
+        raise(SIGUSR1);
+        return true;
+    }();
+    (void)prepared;
+}
+
+// LazyProbe.cpp loaded afresh, so that the first call of its function binds
+// an entry of its own.
+class FreshProbe {
+public:
+    FreshProbe() {
+        void* earlier = dlopen(KOLVANE_LAZY_PROBE, RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+        if (earlier != nullptr) {
+            dlclose(earlier);
+            ADD_FAILURE() << "the probe is still loaded; its entries are bound";
+            return;
+        }
+        handle = dlopen(KOLVANE_LAZY_PROBE, RTLD_LAZY | RTLD_LOCAL);
+        if (handle == nullptr) {
+            ADD_FAILURE() << dlerror();
+            return;
+        }
+        Probe = reinterpret_cast<int (*)()>(dlsym(handle, "KolvaneLazyProbe"));
+        if (Probe == nullptr)
+            ADD_FAILURE() << dlerror();
+    }
+    ~FreshProbe() {
+        if (handle != nullptr)
+            dlclose(handle);
+    }
+    FreshProbe(const FreshProbe&) = delete;
+    FreshProbe& operator=(const FreshProbe&) = delete;
+
+    int (*Probe)() = nullptr;
+
+private:
+    void* handle = nullptr;
+};
+
+// A new thread starts with a copy of its creator's vector registers. So that
+// what the call's thread finds in them is the call's, it clears them first.
+void ClearVectorRegisters() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512f"))
+        __asm__ __volatile__("vzeroall\n"
+                             "vpxord %%zmm16, %%zmm16, %%zmm16\n vpxord %%zmm17, %%zmm17, %%zmm17\n"
+                             "vpxord %%zmm18, %%zmm18, %%zmm18\n vpxord %%zmm19, %%zmm19, %%zmm19\n"
+                             "vpxord %%zmm20, %%zmm20, %%zmm20\n vpxord %%zmm21, %%zmm21, %%zmm21\n"
+                             "vpxord %%zmm22, %%zmm22, %%zmm22\n vpxord %%zmm23, %%zmm23, %%zmm23\n"
+                             "vpxord %%zmm24, %%zmm24, %%zmm24\n vpxord %%zmm25, %%zmm25, %%zmm25\n"
+                             "vpxord %%zmm26, %%zmm26, %%zmm26\n vpxord %%zmm27, %%zmm27, %%zmm27\n"
+                             "vpxord %%zmm28, %%zmm28, %%zmm28\n vpxord %%zmm29, %%zmm29, %%zmm29\n"
+                             "vpxord %%zmm30, %%zmm30, %%zmm30\n vpxord %%zmm31, %%zmm31, %%zmm31\n"
+                             :
+                             :
+                             : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
+                               "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14",
+                               "xmm15");
+    else if (__builtin_cpu_supports("avx"))
+        __asm__ __volatile__("vzeroall"
+                             :
+                             :
+                             : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
+                               "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14",
+                               "xmm15");
+    else
+        __asm__ __volatile__("pxor %%xmm0, %%xmm0\n pxor %%xmm1, %%xmm1\n pxor %%xmm2, %%xmm2\n"
+                             "pxor %%xmm3, %%xmm3\n pxor %%xmm4, %%xmm4\n pxor %%xmm5, %%xmm5\n"
+                             "pxor %%xmm6, %%xmm6\n pxor %%xmm7, %%xmm7\n pxor %%xmm8, %%xmm8\n"
+                             "pxor %%xmm9, %%xmm9\n pxor %%xmm10, %%xmm10\n"
+                             "pxor %%xmm11, %%xmm11\n pxor %%xmm12, %%xmm12\n"
+                             "pxor %%xmm13, %%xmm13\n pxor %%xmm14, %%xmm14\n"
+                             "pxor %%xmm15, %%xmm15"
+                             :
+                             :
+                             : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
+                               "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14",
+                               "xmm15");
+#endif
+}
+
 struct Run {
     const std::function<void()>* call;
+    Then then = Then::Nothing;
+    int (*probe)() = nullptr;
     const std::uint8_t* frame = nullptr;
     std::atomic<bool> done{false};
     std::atomic<bool> release{false};
@@ -57,10 +173,19 @@ void CopyDeadStack(const volatile std::uint8_t* from, std::uint8_t* to, std::siz
 }
 
 // Runs call on a thread whose stack is memory of ours, filled with Fill
-// beforehand. After the call the thread waits without calling anything, so
-// nothing overwrites what the call left below its frame, and the stack is
-// read from here.
-UsedStack RunOnOwnStack(const std::function<void()>& call) {
+// beforehand, then what then says. After that the thread waits without
+// calling anything, so nothing overwrites what was left below its frame, and
+// the stack is read from here.
+UsedStack RunOnOwnStack(const std::function<void()>& call, Then then = Then::Nothing) {
+    UsedStack used;
+    std::optional<FreshProbe> probe;
+    if (then == Then::Signal)
+        PrepareSignal();
+    if (then == Then::LazyBinding) {
+        probe.emplace();
+        if (probe->Probe == nullptr)
+            return used;
+    }
     const std::unique_ptr<std::uint8_t[], FreeStack> stack(
         static_cast<std::uint8_t*>(std::aligned_alloc(4096, StackBytes)));
     std::memset(stack.get(), Fill, StackBytes);
@@ -69,11 +194,18 @@ UsedStack RunOnOwnStack(const std::function<void()>& call) {
     pthread_attr_setstack(&attr, stack.get(), StackBytes);
     Run run;
     run.call = &call;
+    run.then = then;
+    run.probe = probe ? probe->Probe : nullptr;
     pthread_t thread;
     auto start = [](void* p) -> void* {
         auto* r = static_cast<Run*>(p);
         r->frame = static_cast<const std::uint8_t*>(__builtin_frame_address(0));
+        ClearVectorRegisters();
         (*r->call)();
+        if (r->then == Then::Signal)
+            raise(SIGUSR1);
+        else if (r->then == Then::LazyBinding)
+            r->probe();
         r->done.store(true);
         while (!r->release.load()) {
         }
@@ -81,7 +213,6 @@ UsedStack RunOnOwnStack(const std::function<void()>& call) {
     };
     const int started = pthread_create(&thread, &attr, start, &run);
     pthread_attr_destroy(&attr);
-    UsedStack used;
     EXPECT_EQ(started, 0);
     if (started != 0)
         return used;
@@ -134,15 +265,46 @@ std::vector<std::size_t> Leftovers(const UsedStack& stack,
     return found;
 }
 
-class StackClearing : public ::testing::TestWithParam<Path> {
+// Both tables' patterns and every run of eight bytes of the user key: what
+// the key schedule works on.
+std::vector<std::uint64_t> KeyPatterns(const IDEAKey& key) {
+    std::vector<std::uint64_t> patterns = SubkeyPatterns(key.EncryptSubkeys());
+    const auto decrypt = SubkeyPatterns(key.DecryptSubkeys());
+    patterns.insert(patterns.end(), decrypt.begin(), decrypt.end());
+    for (std::size_t i = 0; i + 8 <= sizeof key.UserKey; ++i) {
+        std::uint64_t run;
+        std::memcpy(&run, key.UserKey + i, 8);
+        patterns.push_back(run);
+    }
+    std::sort(patterns.begin(), patterns.end());
+    return patterns;
+}
+
+void ExpectNothingLeft(const char* what, const std::vector<std::uint64_t>& patterns,
+                       const std::function<void()>& call, Then then) {
+    const UsedStack stack = RunOnOwnStack(call, then);
+    ASSERT_FALSE(stack.bytes.empty());
+    const auto found = Leftovers(stack, patterns);
+    EXPECT_TRUE(found.empty()) << what << " left " << found.size()
+                               << " key words in its stack or its registers, the deepest "
+                               << (found.empty() ? 0 : stack.bytes.size() - found.front())
+                               << " bytes below the caller";
+}
+
+using Case = std::tuple<Path, Then>;
+
+class StackClearing : public ::testing::TestWithParam<Case> {
 protected:
     IDEAKey key;
     IDEAEngine engine{&key};
     std::string text;
 
     void SetUp() override {
-        if (!IDEABlocks::ForcePath(GetParam()))
-            GTEST_SKIP() << GetParam()->Name << " is not available here";
+        const Path path = std::get<0>(GetParam());
+        if (!IDEABlocks::ForcePath(path))
+            GTEST_SKIP() << path->Name << " is not available here";
+        if (std::get<1>(GetParam()) == Then::LazyBinding && std::getenv("LD_BIND_NOW") != nullptr)
+            GTEST_SKIP() << "LD_BIND_NOW is set: nothing is bound lazily";
         std::mt19937 rng(2024);
         RandomKey(key, rng);
         // Every width at once and a partial last block.
@@ -154,15 +316,13 @@ protected:
 
     void ExpectNoSubkeyLeft(const char* what, const std::uint16_t* subkeys,
                             const std::function<void()>& call) {
-        const UsedStack stack = RunOnOwnStack(call);
-        ASSERT_FALSE(stack.bytes.empty());
-        const auto found = Leftovers(stack, SubkeyPatterns(subkeys));
-        EXPECT_TRUE(found.empty())
-            << what << " left " << found.size() << " subkey words in its stack, the deepest "
-            << (found.empty() ? 0 : stack.bytes.size() - found.front())
-            << " bytes below the caller";
+        ExpectNothingLeft(what, SubkeyPatterns(subkeys), call, std::get<1>(GetParam()));
     }
 };
+
+std::string CaseLabel(const ::testing::TestParamInfo<Case>& info) {
+    return PathLabel({std::get<0>(info.param), info.index}) + "_" + NameOf(std::get<1>(info.param));
+}
 
 } // namespace
 
@@ -192,6 +352,10 @@ TEST_P(StackClearing, NoSubkeyStaysInTheStackAfterTheCall) {
     std::uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     ExpectNoSubkeyLeft("CipherBlock", key.EncryptSubkeys(),
                        [&] { IDEAEngine::CipherBlock(block, block, key.EncryptSubkeys()); });
+
+    // The key schedule, on the same key once more.
+    ExpectNothingLeft(
+        "ExpandKey", KeyPatterns(key), [&] { key.ExpandKey(); }, std::get<1>(GetParam()));
 }
 
 TEST(StackClearingCheck, FindsSubkeysLeftInTheStack) {
@@ -215,4 +379,31 @@ TEST(StackClearingCheck, FindsSubkeysLeftInTheStack) {
     EXPECT_TRUE(Leftovers(RunOnOwnStack([] {}), patterns).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(, StackClearing, ::testing::ValuesIn(IDEABlocks::Paths()), PathLabel);
+#if defined(__x86_64__)
+TEST(StackClearingCheck, FindsSubkeysLeftInARegister) {
+    // A broadcast subkey that the call leaves in a vector register reaches
+    // the stack through a signal and through a lazy binding, and not when the
+    // thread just goes on.
+    if (std::getenv("LD_BIND_NOW") != nullptr)
+        GTEST_SKIP() << "LD_BIND_NOW is set: nothing is bound lazily";
+    IDEAKey key;
+    std::mt19937 rng(6);
+    RandomKey(key, rng);
+    const auto patterns = SubkeyPatterns(key.EncryptSubkeys());
+    const std::uint64_t broadcast[2] = {0x0001000100010001u * key.EncryptKey[23],
+                                        0x0001000100010001u * key.EncryptKey[23]};
+    const auto leaveInRegister = [&] {
+        __asm__ __volatile__("movdqu %0, %%xmm7" : : "m"(broadcast) : "xmm7");
+    };
+    EXPECT_TRUE(Leftovers(RunOnOwnStack(leaveInRegister), patterns).empty());
+    for (const Then then : {Then::Signal, Then::LazyBinding})
+        EXPECT_FALSE(Leftovers(RunOnOwnStack(leaveInRegister, then), patterns).empty())
+            << NameOf(then);
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(, StackClearing,
+                         ::testing::Combine(::testing::ValuesIn(IDEABlocks::Paths()),
+                                            ::testing::Values(Then::Nothing, Then::Signal,
+                                                              Then::LazyBinding)),
+                         CaseLabel);
