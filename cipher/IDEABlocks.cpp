@@ -27,27 +27,18 @@ std::size_t CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out, std::s
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t StackScale = 2; // red zones around the locals
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr std::size_t StackScale = 2;
-#else
-constexpr std::size_t StackScale = 1;
-#endif
-#else
-constexpr std::size_t StackScale = 1;
-#endif
-
 // Widest first, so that a path leaves fewer blocks than its width to the
-// narrower ones after it; the portable path last, which does them all.
+// narrower ones after it; the portable path last, which does them all. The
+// depths are what the stack test finds the paths' frames reach in a build
+// without the sanitizers (as GCC 12 compiles them), with a quarter or so to
+// spare; it fails when a row is short of that or clears more than twice it.
 constexpr PathRow Table[] = {
 #if defined(KOLVANE_X86_SIMD)
-    {"AVX-512BW", InstructionSet::AVX512BW, IDEABlocks::CipherBlocksAVX512, StackScale * 12 * 1024},
-    {"AVX2", InstructionSet::AVX2, IDEABlocks::CipherBlocksAVX2, StackScale * 4 * 1024},
-    {"SSE2", InstructionSet::SSE2, IDEABlocks::CipherBlocksSSE2, StackScale * 2 * 1024},
+    {"AVX-512BW", InstructionSet::AVX512BW, IDEABlocks::CipherBlocksAVX512, StackScale * 2304},
+    {"AVX2", InstructionSet::AVX2, IDEABlocks::CipherBlocksAVX2, StackScale * 5120},
+    {"SSE2", InstructionSet::SSE2, IDEABlocks::CipherBlocksSSE2, StackScale * 2560},
 #endif
-    {"portable", std::nullopt, IDEABlocks::CipherBlocksPortable, StackScale * 3 * 1024 / 2},
+    {"portable", std::nullopt, IDEABlocks::CipherBlocksPortable, StackScale * 1280},
 };
 constexpr std::size_t PathCount = std::size(Table);
 static_assert(!Table[PathCount - 1].Needs, "the portable path must come last");

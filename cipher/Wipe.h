@@ -14,6 +14,21 @@ void Wipe(void* p, std::size_t n);
 // clears them, whatever the compiler made of the frame.
 void WipeStack(std::size_t n);
 
+// How much deeper than in a plain build frames reach under AddressSanitizer,
+// whose red zones lie around the locals: the depths given to WipeStack are
+// the plain build's times this.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t StackScale = 2;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t StackScale = 2;
+#else
+constexpr std::size_t StackScale = 1;
+#endif
+#else
+constexpr std::size_t StackScale = 1;
+#endif
+
 // Overwrites with zeros every vector register of this processor (on x86-64:
 // the XMM, YMM and ZMM registers it has, and the AVX-512 masks), which the
 // calling convention lets a call change. A register keeps what a function

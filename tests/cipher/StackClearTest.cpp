@@ -4,6 +4,7 @@
 #include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
+#include "cipher/Wipe.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -320,6 +322,22 @@ protected:
     }
 };
 
+// How far below the thread's first frame the call changed its stack.
+std::size_t DepthOf(const std::function<void()>& call) {
+    const UsedStack stack = RunOnOwnStack(call);
+    const auto touched = std::find_if(stack.bytes.begin(), stack.bytes.end(),
+                                      [](std::uint8_t b) { return b != Fill; });
+    return static_cast<std::size_t>(stack.bytes.end() - touched);
+}
+
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+std::size_t
+NoBlocks(const std::uint8_t*, std::uint8_t*, std::size_t, const std::uint16_t*) {
+    return 0;
+}
+
 std::string CaseLabel(const ::testing::TestParamInfo<Case>& info) {
     return PathLabel({std::get<0>(info.param), info.index}) + "_" + NameOf(std::get<1>(info.param));
 }
@@ -356,6 +374,41 @@ TEST_P(StackClearing, NoSubkeyStaysInTheStackAfterTheCall) {
     // The key schedule, on the same key once more.
     ExpectNothingLeft(
         "ExpandKey", KeyPatterns(key), [&] { key.ExpandKey(); }, std::get<1>(GetParam()));
+}
+
+TEST(StackDepth, EveryPathClearsTheDepthItsFramesReach) {
+    // The depth of the deepest call of the path's function, every count of
+    // groups and remainder included, over that of a function that does
+    // nothing: what the dispatch must clear after it. Its row may clear up to
+    // twice as much, no more, as every call pays for it.
+    if (StackScale != 1)
+        GTEST_SKIP() << "under AddressSanitizer, which gives frames of its own to the locals of "
+                        "this test too, the depths do not compare; the rows hold the plain "
+                        "build's times "
+                     << StackScale;
+    IDEAKey key;
+    std::mt19937 rng(7);
+    RandomKey(key, rng);
+    const auto bytes = RandomBytes(8 * 1024, rng);
+    std::vector<std::uint8_t> out(bytes.size());
+    const auto depth = [&](IDEABlocks::BlocksFunction function, std::size_t blocks) {
+        return DepthOf([&] { function(bytes.data(), out.data(), blocks, key.EncryptSubkeys()); });
+    };
+    const std::size_t base = depth(NoBlocks, 0);
+    for (const Path path : IDEABlocks::Paths()) {
+        if (!IDEABlocks::Supported(path)) {
+            std::printf("%s: not available here\n", path->Name);
+            continue;
+        }
+        std::size_t deepest = 0;
+        for (std::size_t blocks = 3; blocks < 8 * 64; blocks += 8)
+            deepest = std::max(deepest, depth(path->Function, blocks));
+        const std::size_t needs = deepest - base;
+        std::printf("%s: frames reach %zu bytes, the row clears %zu\n", path->Name, needs,
+                    path->StackBytes);
+        EXPECT_GE(path->StackBytes, needs) << path->Name;
+        EXPECT_LE(path->StackBytes, 2 * needs) << path->Name;
+    }
 }
 
 TEST(StackClearingCheck, FindsSubkeysLeftInTheStack) {
