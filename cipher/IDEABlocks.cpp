@@ -96,12 +96,17 @@ void IDEABlocks::CipherBlocks(const std::uint8_t* in, std::uint8_t* out, std::si
     const PathChoice& choice = Choice();
     std::size_t done = 0;
     std::size_t stackBytes = 0;
-    // From the path in force down to the portable path.
-    for (std::size_t i = choice.active.load(std::memory_order_relaxed); i < PathCount; ++i) {
+    // From the path in force down to the portable path, each taking what the
+    // wider ones left; a path's frames count only where it enciphered.
+    for (std::size_t i = choice.active.load(std::memory_order_relaxed);
+         i < PathCount && done < blocks; ++i) {
         if (!choice.supported[i])
             continue;
-        done += Table[i].Function(in + 8 * done, out + 8 * done, blocks - done, subkeys);
-        stackBytes = std::max(stackBytes, Table[i].StackBytes);
+        const std::size_t n =
+            Table[i].Function(in + 8 * done, out + 8 * done, blocks - done, subkeys);
+        if (n != 0)
+            stackBytes = std::max(stackBytes, Table[i].StackBytes);
+        done += n;
     }
     // Once per call, not per group: the paths' frames lay here, and their
     // registers held the subkeys.
