@@ -21,7 +21,7 @@ void Wipe(void* p, std::size_t n) {
 __attribute__((noinline, no_sanitize_address))
 #endif
 void WipeStack(std::size_t n) {
-    constexpr std::size_t Most = 32 * 1024;
+    constexpr std::size_t Most = WipeStackMost;
     // This runs after every Encrypt and Decrypt. Above 2 KiB glibc's memset
     // turns to rep stosb, which starts slowly on many processors; in pieces
     // of 2 KiB, called through a pointer so that the compiler does not
@@ -60,6 +60,12 @@ VectorRegisters RegistersInUse() {
 // knows only XMM0 to XMM15 here, and those are clobbered; the others it
 // cannot use in this file, and a caller elsewhere keeps nothing in them across
 // a call.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KOLVANE_XMM_REGISTERS                                                                      \
+    "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",       \
+        "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"
+#endif
+
 void WipeRegisters() {
 #if defined(__x86_64__) && defined(__GNUC__)
     static const VectorRegisters registers = RegistersInUse();
@@ -88,17 +94,12 @@ void WipeRegisters() {
                              "kxorw %%k4, %%k4, %%k4\n\t"
                              "kxorw %%k5, %%k5, %%k5\n\t"
                              "kxorw %%k6, %%k6, %%k6\n\t"
-                             "kxorw %%k7, %%k7, %%k7\n\t"
-                             "vzeroall" ::
-                                 : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
-                                   "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14",
-                                   "xmm15");
-        break;
+                             "kxorw %%k7, %%k7, %%k7"
+                             :
+                             :);
+        [[fallthrough]]; // and the YMM registers with the processors that have only those
     case VectorRegisters::AVX:
-        __asm__ __volatile__("vzeroall" ::
-                                 : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
-                                   "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14",
-                                   "xmm15");
+        __asm__ __volatile__("vzeroall" ::: KOLVANE_XMM_REGISTERS);
         break;
     case VectorRegisters::SSE:
         __asm__ __volatile__("xorps %%xmm0, %%xmm0\n\t"
@@ -117,10 +118,10 @@ void WipeRegisters() {
                              "xorps %%xmm13, %%xmm13\n\t"
                              "xorps %%xmm14, %%xmm14\n\t"
                              "xorps %%xmm15, %%xmm15" ::
-                                 : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
-                                   "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14",
-                                   "xmm15");
+                                 : KOLVANE_XMM_REGISTERS);
         break;
     }
 #endif
 }
+
+#undef KOLVANE_XMM_REGISTERS

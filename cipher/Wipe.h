@@ -14,20 +14,26 @@ void Wipe(void* p, std::size_t n);
 // clears them, whatever the compiler made of the frame.
 void WipeStack(std::size_t n);
 
-// How much deeper than in a plain build frames reach under AddressSanitizer,
-// whose red zones lie around the locals: the depths given to WipeStack are
-// the plain build's times this.
+// The most WipeStack clears (the 32 KiB above).
+constexpr std::size_t WipeStackMost = 32 * 1024;
+
+// Whether this build runs under AddressSanitizer, whose red zones around the
+// locals make frames reach deeper than the depths the callers of WipeStack
+// know from a plain build: twice as deep for the scalar rounds, and for the
+// vector paths, which hold arrays of registers, several times (19 KiB on
+// AVX-512BW as GCC 12 builds it), so that there they clear WipeStackMost.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t StackScale = 2;
+constexpr bool AddressSanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr std::size_t StackScale = 2;
+constexpr bool AddressSanitized = true;
 #else
-constexpr std::size_t StackScale = 1;
+constexpr bool AddressSanitized = false;
 #endif
 #else
-constexpr std::size_t StackScale = 1;
+constexpr bool AddressSanitized = false;
 #endif
+constexpr std::size_t StackScale = AddressSanitized ? 2 : 1;
 
 // Overwrites with zeros every vector register of this processor (on x86-64:
 // the XMM, YMM and ZMM registers it has, and the AVX-512 masks), which the

@@ -114,7 +114,13 @@ private:
 };
 
 // A new thread starts with a copy of its creator's vector registers. So that
-// what the call's thread finds in them is the call's, it clears them first.
+// what the call's thread finds in them is the call's, it clears them first
+// (by itself: WipeRegisters is what is checked).
+#if defined(__x86_64__)
+#define KOLVANE_XMM_REGISTERS                                                                      \
+    "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",       \
+        "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"
+#endif
 void ClearVectorRegisters() {
 #if defined(__x86_64__)
     if (__builtin_cpu_supports("avx512f"))
@@ -129,16 +135,9 @@ void ClearVectorRegisters() {
                              "vpxord %%zmm30, %%zmm30, %%zmm30\n vpxord %%zmm31, %%zmm31, %%zmm31\n"
                              :
                              :
-                             : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
-                               "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14",
-                               "xmm15");
+                             : KOLVANE_XMM_REGISTERS);
     else if (__builtin_cpu_supports("avx"))
-        __asm__ __volatile__("vzeroall"
-                             :
-                             :
-                             : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
-                               "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14",
-                               "xmm15");
+        __asm__ __volatile__("vzeroall" : : : KOLVANE_XMM_REGISTERS);
     else
         __asm__ __volatile__("pxor %%xmm0, %%xmm0\n pxor %%xmm1, %%xmm1\n pxor %%xmm2, %%xmm2\n"
                              "pxor %%xmm3, %%xmm3\n pxor %%xmm4, %%xmm4\n pxor %%xmm5, %%xmm5\n"
@@ -149,9 +148,7 @@ void ClearVectorRegisters() {
                              "pxor %%xmm15, %%xmm15"
                              :
                              :
-                             : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
-                               "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14",
-                               "xmm15");
+                             : KOLVANE_XMM_REGISTERS);
 #endif
 }
 
@@ -381,11 +378,10 @@ TEST(StackDepth, EveryPathClearsTheDepthItsFramesReach) {
     // groups and remainder included, over that of a function that does
     // nothing: what the dispatch must clear after it. Its row may clear up to
     // twice as much, no more, as every call pays for it.
-    if (StackScale != 1)
+    if (AddressSanitized)
         GTEST_SKIP() << "under AddressSanitizer, which gives frames of its own to the locals of "
-                        "this test too, the depths do not compare; the rows hold the plain "
-                        "build's times "
-                     << StackScale;
+                        "this test too, the depths do not compare; there the rows clear the "
+                        "most WipeStack clears";
     IDEAKey key;
     std::mt19937 rng(7);
     RandomKey(key, rng);
@@ -452,6 +448,81 @@ TEST(StackClearingCheck, FindsSubkeysLeftInARegister) {
     for (const Then then : {Then::Signal, Then::LazyBinding})
         EXPECT_FALSE(Leftovers(RunOnOwnStack(leaveInRegister, then), patterns).empty())
             << NameOf(then);
+}
+#endif
+
+#if defined(__x86_64__)
+namespace {
+
+// Every vector register of this processor, and the AVX-512 masks, filled with
+// the 64 bytes at pattern.
+void FillVectorRegisters(const std::uint64_t (&pattern)[8]) {
+    if (__builtin_cpu_supports("avx512bw")) {
+        // The compiler of this file does not use ZMM16 to ZMM31 or the masks.
+        __asm__ __volatile__(
+            "vmovdqu64 (%0), %%zmm0\n vmovdqu64 (%0), %%zmm1\n vmovdqu64 (%0), %%zmm2\n"
+            "vmovdqu64 (%0), %%zmm3\n vmovdqu64 (%0), %%zmm4\n vmovdqu64 (%0), %%zmm5\n"
+            "vmovdqu64 (%0), %%zmm6\n vmovdqu64 (%0), %%zmm7\n vmovdqu64 (%0), %%zmm8\n"
+            "vmovdqu64 (%0), %%zmm9\n vmovdqu64 (%0), %%zmm10\n vmovdqu64 (%0), %%zmm11\n"
+            "vmovdqu64 (%0), %%zmm12\n vmovdqu64 (%0), %%zmm13\n vmovdqu64 (%0), %%zmm14\n"
+            "vmovdqu64 (%0), %%zmm15\n vmovdqu64 (%0), %%zmm16\n vmovdqu64 (%0), %%zmm17\n"
+            "vmovdqu64 (%0), %%zmm18\n vmovdqu64 (%0), %%zmm19\n vmovdqu64 (%0), %%zmm20\n"
+            "vmovdqu64 (%0), %%zmm21\n vmovdqu64 (%0), %%zmm22\n vmovdqu64 (%0), %%zmm23\n"
+            "vmovdqu64 (%0), %%zmm24\n vmovdqu64 (%0), %%zmm25\n vmovdqu64 (%0), %%zmm26\n"
+            "vmovdqu64 (%0), %%zmm27\n vmovdqu64 (%0), %%zmm28\n vmovdqu64 (%0), %%zmm29\n"
+            "vmovdqu64 (%0), %%zmm30\n vmovdqu64 (%0), %%zmm31\n"
+            "kmovq (%0), %%k1\n kmovq (%0), %%k2\n kmovq (%0), %%k3\n kmovq (%0), %%k4\n"
+            "kmovq (%0), %%k5\n kmovq (%0), %%k6\n kmovq (%0), %%k7\n"
+            :
+            : "r"(pattern)
+            : "memory", KOLVANE_XMM_REGISTERS);
+    } else if (__builtin_cpu_supports("avx")) {
+        __asm__ __volatile__(
+            "vmovdqu (%0), %%ymm0\n vmovdqu (%0), %%ymm1\n vmovdqu (%0), %%ymm2\n"
+            "vmovdqu (%0), %%ymm3\n vmovdqu (%0), %%ymm4\n vmovdqu (%0), %%ymm5\n"
+            "vmovdqu (%0), %%ymm6\n vmovdqu (%0), %%ymm7\n vmovdqu (%0), %%ymm8\n"
+            "vmovdqu (%0), %%ymm9\n vmovdqu (%0), %%ymm10\n vmovdqu (%0), %%ymm11\n"
+            "vmovdqu (%0), %%ymm12\n vmovdqu (%0), %%ymm13\n vmovdqu (%0), %%ymm14\n"
+            "vmovdqu (%0), %%ymm15\n"
+            :
+            : "r"(pattern)
+            : "memory", KOLVANE_XMM_REGISTERS);
+    } else {
+        __asm__ __volatile__("movdqu (%0), %%xmm0\n movdqu (%0), %%xmm1\n movdqu (%0), %%xmm2\n"
+                             "movdqu (%0), %%xmm3\n movdqu (%0), %%xmm4\n movdqu (%0), %%xmm5\n"
+                             "movdqu (%0), %%xmm6\n movdqu (%0), %%xmm7\n movdqu (%0), %%xmm8\n"
+                             "movdqu (%0), %%xmm9\n movdqu (%0), %%xmm10\n movdqu (%0), %%xmm11\n"
+                             "movdqu (%0), %%xmm12\n movdqu (%0), %%xmm13\n movdqu (%0), %%xmm14\n"
+                             "movdqu (%0), %%xmm15\n"
+                             :
+                             : "r"(pattern)
+                             : "memory", KOLVANE_XMM_REGISTERS);
+    }
+}
+
+} // namespace
+
+TEST(WipeRegisters, ClearsEveryVectorRegister) {
+    // A broadcast subkey in every register reaches the signal frame, and
+    // after WipeRegisters none of it does.
+    IDEAKey key;
+    std::mt19937 rng(8);
+    RandomKey(key, rng);
+    const auto patterns = SubkeyPatterns(key.EncryptSubkeys());
+    std::uint64_t broadcast[8];
+    for (auto& word : broadcast)
+        word = 0x0001000100010001u * key.EncryptKey[29];
+    EXPECT_FALSE(
+        Leftovers(RunOnOwnStack([&] { FillVectorRegisters(broadcast); }, Then::Signal), patterns)
+            .empty());
+    const auto found = Leftovers(RunOnOwnStack(
+                                     [&] {
+                                         FillVectorRegisters(broadcast);
+                                         WipeRegisters();
+                                     },
+                                     Then::Signal),
+                                 patterns);
+    EXPECT_TRUE(found.empty()) << found.size() << " words left";
 }
 #endif
 
