@@ -9,16 +9,13 @@
 // Usual Google Benchmark flags work; by default every benchmark runs 5 times,
 // in random order, and the medians count.
 
+#include "BenchMain.h"
 #include "CipherLoops.h"
 #include "Cycles.h"
 #include "cipher/IDEABlocks.h"
 #include "cipher/Wipe.h"
 
 #include <benchmark/benchmark.h>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -242,21 +239,7 @@ void PrintGoals(const GoalReporter& r) {
 } // namespace
 
 int main(int argc, char** argv) {
-#if defined(__GLIBC__)
-    // Arrays of 64 MiB from the heap, the memory the previous call gave
-    // back, rather than fresh pages of the kernel each time.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-#endif
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    std::string minTime = "--benchmark_min_time=0.2";
-    args.insert(args.begin() + 1,
-                {repetitions.data(), interleave.data(), aggregates.data(), minTime.data()});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    StartBenchmarks(argc, argv, 5);
 
     for (const Path path : IDEABlocks::Paths()) {
         if (!IDEABlocks::Supported(path))

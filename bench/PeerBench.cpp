@@ -11,6 +11,7 @@
 // for at least 0.2 s each, in random order so that a noisy neighbour spreads
 // over all of them.
 
+#include "BenchMain.h"
 #include "CipherLoops.h"
 #include "cipher/IDEABlocks.h"
 
@@ -497,24 +498,10 @@ void PrintGoals(const TableReporter& reporter) {
 } // namespace
 
 int main(int argc, char** argv) {
-#if defined(__GLIBC__)
-    // Encrypt and Decrypt allocate their 64 MiB array on every call. From the
-    // heap rather than as fresh pages of the kernel, the array is the memory
-    // the previous call gave back, already mapped, as the peers' output buffer
-    // is. The fresh rows put glibc's own threshold back while they run.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-#endif
-
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=9";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    std::string minTime = "--benchmark_min_time=0.2";
-    args.insert(args.begin() + 1,
-                {repetitions.data(), interleave.data(), aggregates.data(), minTime.data()});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    // Encrypt and Decrypt allocate their 64 MiB array on every call; from the
+    // heap it is already mapped, as the peers' output buffer is. The fresh rows
+    // put glibc's own threshold back while they run.
+    StartBenchmarks(argc, argv, 9);
 
     for (const Path path : IDEABlocks::Paths()) {
         if (IDEABlocks::Supported(path))
