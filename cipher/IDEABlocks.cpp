@@ -41,8 +41,8 @@ constexpr std::size_t Depth(std::size_t plainBuild) {
 constexpr PathRow Table[] = {
 #if defined(KOLVANE_X86_SIMD)
     {"AVX-512BW", InstructionSet::AVX512BW, IDEABlocks::CipherBlocksAVX512, Depth(2304)},
-    {"AVX2", InstructionSet::AVX2, IDEABlocks::CipherBlocksAVX2, Depth(5120)},
-    {"SSE2", InstructionSet::SSE2, IDEABlocks::CipherBlocksSSE2, Depth(2560)},
+    {"AVX2", InstructionSet::AVX2, IDEABlocks::CipherBlocksAVX2, Depth(4096)},
+    {"SSE2", InstructionSet::SSE2, IDEABlocks::CipherBlocksSSE2, Depth(1792)},
 #endif
     {"portable", std::nullopt, IDEABlocks::CipherBlocksPortable, Depth(1280)},
 };
