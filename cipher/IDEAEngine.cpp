@@ -24,6 +24,14 @@ void WriteWord(std::uint8_t* p, std::uint16_t w) {
     p[1] = static_cast<std::uint8_t>(w);
 }
 
+// Tells the compiler that memory at p may be read here, which keeps the stores
+// before apart from those after.
+void KeepStoresApart([[maybe_unused]] const void* p) {
+#if defined(__GNUC__)
+    __asm__("" : : "r"(p) : "memory");
+#endif
+}
+
 // A block's words, each on its own. Written one after another, the compiler
 // would merge the eight bytes into one store built up by shifts and ORs, a
 // chain as long as two multiplications that the next block, reading them
@@ -31,17 +39,11 @@ void WriteWord(std::uint8_t* p, std::uint16_t w) {
 void WriteWords(std::uint8_t* p, std::uint16_t x1, std::uint16_t x2, std::uint16_t x3,
                 std::uint16_t x4) {
     WriteWord(p, x1);
-#if defined(__GNUC__)
-    __asm__("" : : "r"(p) : "memory");
-#endif
+    KeepStoresApart(p);
     WriteWord(p + 2, x2);
-#if defined(__GNUC__)
-    __asm__("" : : "r"(p) : "memory");
-#endif
+    KeepStoresApart(p);
     WriteWord(p + 4, x3);
-#if defined(__GNUC__)
-    __asm__("" : : "r"(p) : "memory");
-#endif
+    KeepStoresApart(p);
     WriteWord(p + 6, x4);
 }
 
