@@ -1,9 +1,9 @@
 #include "HexView.h"
 
+#include "Accessibility.h"
 #include "text/Pass.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -35,94 +35,10 @@ QString WithShortcut(const QString& text, QKeySequence::StandardKey key) {
     return text + u'\t' + QKeySequence(key).toString(QKeySequence::NativeText);
 }
 
-// What a screen reader reads of the memo: its text through the text
-// interface, made for the range asked, and its description, which the block
-// marks give; its value is the text in view, the whole being too long to
-// hand over at once.
-class AccessibleHexView : public QAccessibleWidget, public QAccessibleTextInterface {
-public:
-    explicit AccessibleHexView(HexView* view)
-        : QAccessibleWidget(view, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.readOnly = true;
-        s.selectableText = true;
-        s.multiLine = true;
-        return s;
-    }
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value)
-            return View()->Text(View()->VisibleCharacters());
-        return QAccessibleWidget::text(t);
-    }
-
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
-        const Span s = View()->Selection();
-        *startOffset = *endOffset = 0;
-        if (selectionIndex == 0 && !s.Empty()) {
-            *startOffset = static_cast<int>(s.First);
-            *endOffset = static_cast<int>(s.End);
-        }
-    }
-    int selectionCount() const override { return View()->Selection().Empty() ? 0 : 1; }
-    void addSelection(int startOffset, int endOffset) override {
-        setSelection(0, startOffset, endOffset);
-    }
-    void removeSelection(int selectionIndex) override {
-        if (selectionIndex == 0)
-            View()->SetCursor(View()->Position());
-    }
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override {
-        if (selectionIndex != 0)
-            return;
-        View()->SetCursor(startOffset);
-        View()->SetCursor(endOffset, true);
-    }
-    int cursorPosition() const override { return static_cast<int>(View()->Position()); }
-    void setCursorPosition(int position) override { View()->SetCursor(position); }
-    QString text(int startOffset, int endOffset) const override {
-        return View()->Text({startOffset, endOffset});
-    }
-    int characterCount() const override { return static_cast<int>(View()->Length()); }
-    QRect characterRect(int offset) const override {
-        const QRect cell = View()->CharacterRect(offset);
-        return QRect(View()->viewport()->mapToGlobal(cell.topLeft()), cell.size());
-    }
-    int offsetAtPoint(const QPoint& point) const override {
-        return static_cast<int>(View()->CharacterAt(View()->viewport()->mapFromGlobal(point)));
-    }
-    void scrollToSubstring(int startIndex, int /*endIndex*/) override {
-        View()->SetCursor(startIndex);
-    }
-    QString attributes(int offset, int* startOffset, int* endOffset) const override {
-        *startOffset = *endOffset = offset;
-        return QString();
-    }
-
-private:
-    HexView* View() const { return static_cast<HexView*>(widget()); }
-};
-
-QAccessibleInterface* AccessibleFor(const QString& key, QObject* object) {
-    if (key == QLatin1String("HexView") && object && object->isWidgetType())
-        return new AccessibleHexView(static_cast<HexView*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent) {
-    static const bool accessible = [] {
-        QAccessible::installFactory(AccessibleFor);
-        return true;
-    }();
-    (void)accessible;
+    InstallAccessibleInterfaces();
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -135,6 +51,7 @@ HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void HexView::SetBytes(const QByteArray& newBytes) {
+    const TextReplacement replacement(this, Length(), newBytes.size() * HexGroupChars);
     bytes = newBytes;
     decorations.clear();
     const bool hadSelection = anchor != position;
@@ -142,10 +59,7 @@ void HexView::SetBytes(const QByteArray& newBytes) {
     AdjustScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent changed(this, QAccessible::TextUpdated);
-        QAccessible::updateAccessibility(&changed);
-    }
+    replacement.Tell();
     emit cursorPositionChanged();
     if (hadSelection)
         emit selectionChanged();
