@@ -22,6 +22,8 @@ packages=(
     desktop-file-utils appstream hicolor-icon-theme dpkg-dev file lintian
     # the real-window test; its dark scheme is GTK's Adwaita dark through Qt's GTK theme
     xvfb xauth openbox x11-utils xdotool xclip imagemagick qt6-gtk-platformtheme
+    # the screen-reader session: the accessibility bus, a session bus, AT-SPI from Python
+    at-spi2-core dbus-x11 python3-pyatspi
 )
 if [ "${1:-}" = bench ]; then
     # other IDEA implementations, linked by the peer benchmark only

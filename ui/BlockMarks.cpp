@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -70,6 +71,7 @@ void BlockMarks::Attach(PlainMemo* plain, HexView* hexMemo, PlainMemo* deciphere
         connect(memos[m]->verticalScrollBar(), &QScrollBar::valueChanged, this,
                 [this, m] { Dispatch([&] { Refresh(m); }); });
         memos[m]->viewport()->installEventFilter(this);
+        memos[m]->installEventFilter(this);
         if (m == Hex)
             continue;
         QPlainTextEdit* memo = Edit(m);
@@ -101,6 +103,8 @@ void BlockMarks::Moved() {
     Dispatch([this] {
         if (UpdateLink())
             RefreshAll();
+        else
+            DescribeAll();
     });
 }
 
@@ -123,7 +127,6 @@ void BlockMarks::Clear() {
     for (auto& map : maps)
         map.reset();
     linked = {};
-    memos[Hex]->setAccessibleDescription(QString());
     RefreshAll();
 }
 
@@ -149,7 +152,6 @@ void BlockMarks::Show(const QByteArray& cipher, qsizetype plaintextBytes) {
     for (int m : {Plain, Deciphered})
         if (maps[m] && maps[m]->Bytes() != plaintextBytes)
             maps[m].reset();
-    memos[Hex]->setAccessibleDescription(blocks->Summary());
     UpdateLink();
     RefreshAll();
 }
@@ -212,6 +214,39 @@ bool BlockMarks::UpdateLink() {
 void BlockMarks::RefreshAll() {
     for (int m = 0; m < MemoCount; ++m)
         Refresh(m);
+    DescribeAll();
+}
+
+qsizetype BlockMarks::CharacterAtCursor(int memo) const {
+    const qsizetype caret = memo == Hex ? hex->Position() : Edit(memo)->textCursor().position();
+    // At the end of the text the cursor stands after its last character.
+    return std::min(caret, TextLength(memo) - 1);
+}
+
+void BlockMarks::ShowToolTipAtCursor(int m) {
+    const qsizetype at = CharacterAtCursor(m);
+    const QString text = at < 0 ? QString() : ToolTipAt(memos[m], at);
+    const QRect cell =
+        m == Hex ? hex->CharacterRect(std::max<qsizetype>(at, 0)) : Edit(m)->cursorRect();
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(memos[m]->viewport()->mapToGlobal(cell.bottomLeft()), text,
+                           memos[m]->viewport());
+}
+
+void BlockMarks::DescribeAll() {
+    for (int m = 0; m < MemoCount; ++m) {
+        const qsizetype at = CharacterAtCursor(m);
+        QString description = at < 0 ? QString() : ToolTipAt(memos[m], at);
+        if (Current(m) && !earlierKey) {
+            if (!description.isEmpty())
+                description += u'\n';
+            description += blocks->Summary();
+        }
+        if (memos[m]->accessibleDescription() != description)
+            memos[m]->setAccessibleDescription(description);
+    }
 }
 
 bool BlockMarks::FormatOf(int memo, qsizetype block, QTextCharFormat& format) const {
@@ -291,9 +326,16 @@ bool BlockMarks::eventFilter(QObject* watched, QEvent* event) {
     const int m = MemoOf(watched);
     if (m < 0)
         return false;
-    if (event->type() == QEvent::Resize) {
+    if (event->type() == QEvent::KeyPress && watched == memos[m]) {
+        // Shift+F1 is the keyboard's way to the tooltip of the block at the cursor.
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::ShiftModifier) {
+            Dispatch([&] { ShowToolTipAtCursor(m); });
+            return true;
+        }
+    } else if (event->type() == QEvent::Resize && watched != memos[m]) {
         Dispatch([&] { Refresh(m); });
-    } else if (event->type() == QEvent::ToolTip) {
+    } else if (event->type() == QEvent::ToolTip && watched != memos[m]) {
         Dispatch([&] { ShowToolTip(m, static_cast<const QHelpEvent*>(event)); });
         return true;
     }

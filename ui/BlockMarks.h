@@ -20,7 +20,8 @@ class QTextCharFormat;
 // tint of its own, every other block is shaded so that two blocks side by
 // side can be told apart, blocks that changed since the pass before are
 // underlined, and the block(s) under the cursor of the focused memo are lit
-// in all three. Only what is in view is decorated, so a long text costs no
+// in all three; a screen reader reads the block under each memo's cursor
+// and the pass in words. Only what is in view is decorated, so a long text costs no
 // more than a short one.
 class BlockMarks : public QObject {
     Q_OBJECT
@@ -72,8 +73,14 @@ private:
     // The cursor, the selection or the focus has moved: the link follows.
     void Moved();
     void ShowToolTip(int memo, const QHelpEvent* help);
+    // The character the cursor of memo stands on, -1 in an empty memo.
+    qsizetype CharacterAtCursor(int memo) const;
+    void ShowToolTipAtCursor(int memo);
     void Refresh(int memo);
     void RefreshAll();
+    // What a screen reader reads as each memo's description: the block under
+    // its cursor in the tooltip's words, then the summary of the pass.
+    void DescribeAll();
     void Stale(int memo);
 
     std::array<QAbstractScrollArea*, MemoCount> memos{};

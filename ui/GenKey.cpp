@@ -14,6 +14,11 @@ TGenKeyForm::TGenKeyForm(QWidget* owner, IDEAKey* key)
     // A fixed-size dialog with a close button only; a .ui file cannot say so.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
+    // The count has the focus, so that a screen reader speaks it as it
+    // changes; the key presses it counts still reach the dialog.
+    Label2->setFocusPolicy(Qt::StrongFocus);
+    Label2->setAccessibleDescription(QStringLiteral("Verbleibende Tastendr\u00FCcke"));
+    Label2->setFocus(Qt::OtherFocusReason);
     Key->BeginGeneration();
 }
 

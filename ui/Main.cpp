@@ -179,6 +179,12 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
         "Verschl\u00FCsselt den Klartext mit IDEA im Modus ECB (der letzte Block mit Nullbytes "
         "aufgef\u00FCllt), zeigt den Chiffretext hexadezimal und entschl\u00FCsselt ihn "
         "wieder. F1 erkl\u00E4rt die Markierungen."));
+    const QString pictureTip = QStringLiteral(
+        "\u00D6ffnet \u201EECB im Bild\u201C: ein Bild neben seiner IDEA-Verschl\u00FCsselung "
+        "in ECB und in CBC unter dem Schl\u00FCssel, der jetzt gilt. Ein Bild kann auch auf "
+        "das Fenster gezogen werden.");
+    Button3->setToolTip(pictureTip);
+    Button3->setAccessibleDescription(pictureTip);
     ShowKeyState();
 
     // However small the window, each memo keeps its caption and two lines.
@@ -265,6 +271,9 @@ void TMainForm::ShowKeyState() {
         tip += QStringLiteral("\nSchnelles Tippen oder eine gehaltene Taste gibt Nullen; "
                               "Pausen von unterschiedlich vielen Sekunden geben Zufall.");
     Button2->setToolTip(tip);
+    // A keyboard user never sees the tooltip; a screen reader reads this,
+    // and hears it change when a new key is in force.
+    Button2->setAccessibleDescription(tip);
 }
 
 void TMainForm::ApplyScheme() {

@@ -154,7 +154,7 @@ def main():
         fault("no button IDEA starten")
         return
     press(start)
-    memo1 = find(main_window, name="Klartext")
+    memo1 = find(main_window, "text", "Klartext")
     if memo1 is not None:
         memo1.queryComponent().grabFocus()
         pump(0.3)
@@ -165,7 +165,7 @@ def main():
     expect(application() is not None, "the program is gone after a pass")
 
     # The hex memo tells the block under its caret.
-    hex_memo = find(main_window, name="Chiffretext (hexadezimale Ausgabe)")
+    hex_memo = find(main_window, "text", "Chiffretext (hexadezimale Ausgabe)")
     expect(hex_memo is not None, "no hex memo named by its caption")
     if hex_memo is not None:
         hex_memo.queryComponent().grabFocus()

@@ -5,10 +5,12 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QTest>
+#include <QToolTip>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -20,9 +22,24 @@ namespace {
 struct Reader {
     static inline QStringList Faults;
     static inline int TextEvents = 0;
+    // The name and description changes heard, with the object's state then.
+    struct Change {
+        QObject* Object;
+        QAccessible::Event Type;
+        QString Text;
+        bool Focused;
+    };
+    static inline QList<Change> Changes;
 
     static void Hear(QAccessibleEvent* event) {
         QAccessibleInterface* object = event->accessibleInterface();
+        if (object && (event->type() == QAccessible::NameChanged ||
+                       event->type() == QAccessible::DescriptionChanged))
+            Changes.append(
+                {event->object(), event->type(),
+                 object->text(event->type() == QAccessible::NameChanged ? QAccessible::Name
+                                                                        : QAccessible::Description),
+                 object->state().focused != 0});
         if (!object) {
             Faults << QStringLiteral("event %1 without an object").arg(int(event->type()));
             return;
@@ -106,11 +123,28 @@ private slots:
         FailOnEveryWarning();
         Reader::Faults.clear();
         Reader::TextEvents = 0;
+        Reader::Changes.clear();
     }
     void cleanup() { FakeClock::Restore(); }
 
     void aSessionHeardAsAReaderHearsIt();
+    void windowsAreFramesAndDialogs();
+    void theBlockAtTheCursorIsDescribed_data();
+    void theBlockAtTheCursorIsDescribed();
+    void theKeyDialogsCountIsHeardFromTheFocus();
 };
+
+namespace {
+
+QAccessible::Role RoleOf(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object)->role();
+}
+
+QString DescriptionOf(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Description);
+}
+
+} // namespace
 
 void AccessibilityTest::aSessionHeardAsAReaderHearsIt() {
     QVERIFY(QAccessible::isActive());
@@ -126,6 +160,119 @@ void AccessibilityTest::aSessionHeardAsAReaderHearsIt() {
     QTest::keyClick(form->Memo2, Qt::Key_Home, Qt::ControlModifier);
     QVERIFY2(Reader::Faults.isEmpty(), qPrintable(Reader::Faults.join(u'\n')));
     QVERIFY(Reader::TextEvents > 0);
+}
+
+void AccessibilityTest::windowsAreFramesAndDialogs() {
+    auto form = ShownMainForm();
+    QCOMPARE(RoleOf(form.get()), QAccessible::Window);
+    form->ShowHelp();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto help = std::find_if(windows.begin(), windows.end(), [](QWidget* w) {
+        return w->objectName() == QLatin1String("HelpForm");
+    });
+    QVERIFY(help != windows.end());
+    QCOMPARE(RoleOf(*help), QAccessible::Window);
+    form->Button3Click(form->Button3);
+    QCOMPARE(RoleOf(form->PictureForm()), QAccessible::Window);
+    QAccessible::Role dialog = QAccessible::NoRole;
+    WhenModal([&dialog](QWidget* modal) {
+        dialog = RoleOf(modal);
+        modal->close();
+    });
+    form->Button2->click();
+    QCOMPARE(dialog, QAccessible::Dialog);
+    // The memos and buttons keep Qt's roles.
+    QCOMPARE(RoleOf(form->Memo1), QAccessible::EditableText);
+    QCOMPARE(RoleOf(form->Button1), QAccessible::Button);
+}
+
+void AccessibilityTest::theBlockAtTheCursorIsDescribed_data() {
+    QTest::addColumn<int>("memo");
+    QTest::newRow("Klartext") << 1;
+    QTest::newRow("Chiffretext") << 2;
+    QTest::newRow("Entschluesselter Text") << 3;
+}
+
+void AccessibilityTest::theBlockAtTheCursorIsDescribed() {
+    QFETCH(int, memo);
+    auto form = ShownMainForm();
+    // Blocks 1 and 2 are equal; the third holds one byte of text.
+    form->Memo1->setPlainText(QStringLiteral("ABCDEFGHABCDEFGH!"));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QWidget* widget = memo == 1   ? static_cast<QWidget*>(form->Memo1)
+                      : memo == 2 ? static_cast<QWidget*>(form->Memo2)
+                                  : static_cast<QWidget*>(form->Memo3);
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_Home, Qt::ControlModifier);
+    const QString summary = QStringLiteral("24 Bytes in 3 Bl\u00F6cken");
+    QVERIFY2(
+        DescriptionOf(widget).startsWith(QStringLiteral("Block 1 von 3 \u00B7 Bytes 1\u20138 "
+                                                        "\u00B7 gleiche Gruppe 1: wie Block 2")),
+        qPrintable(DescriptionOf(widget)));
+    QVERIFY(DescriptionOf(widget).contains(summary));
+    // Along the first block and into the second, as a reader's arrow keys go.
+    Reader::Changes.clear();
+    const int blockLength = memo == 2 ? 8 * 5 : 8;
+    for (int i = 0; i < blockLength; ++i)
+        QTest::keyClick(widget, Qt::Key_Right);
+    QVERIFY(DescriptionOf(widget).startsWith(QStringLiteral("Block 2 von 3")));
+    QVERIFY(DescriptionOf(widget).contains(summary));
+    // Heard once, when the block changed, from the memo with the focus.
+    int heard = 0;
+    for (const Reader::Change& change : Reader::Changes)
+        if (change.Object == widget && change.Type == QAccessible::DescriptionChanged) {
+            ++heard;
+            QVERIFY(change.Focused);
+            QVERIFY(change.Text.startsWith(QStringLiteral("Block 2 von 3")));
+        }
+    QCOMPARE(heard, 1);
+    // At the end, the cursor stands after the last block, which it tells.
+    QTest::keyClick(widget, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(DescriptionOf(widget).startsWith(QStringLiteral("Block 3 von 3")));
+    // Shift+F1 shows the same words as the tooltip at the cursor.
+    QTest::keyClick(widget, Qt::Key_F1, Qt::ShiftModifier);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY(DescriptionOf(widget).startsWith(QToolTip::text()));
+    QToolTip::hideText();
+    // Edited, the plaintext has no marks and says nothing of them.
+    if (memo == 1) {
+        TypeText(form->Memo1, QStringLiteral("x"));
+        QCOMPARE(DescriptionOf(widget), QString());
+    }
+}
+
+void AccessibilityTest::theKeyDialogsCountIsHeardFromTheFocus() {
+    FakeClock::UseGaps(1000, VariedGaps());
+    auto form = ShownMainForm();
+    const QString before = DescriptionOf(form->Button2);
+    QVERIFY(before.contains(QStringLiteral("0 der 64 Bitpaare")));
+    QObject* counter = nullptr;
+    bool focused = false;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TGenKeyForm*>(modal);
+        counter = dialog->Label2;
+        focused = QApplication::focusWidget() == dialog->Label2;
+        // Typed at the focus, as the keyboard types.
+        for (int n = 0; n < 64; ++n)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+    });
+    form->Button2->click();
+    QVERIFY(focused);
+    QStringList counted;
+    for (const Reader::Change& change : Reader::Changes)
+        if (change.Object == counter && change.Type == QAccessible::NameChanged && change.Focused)
+            counted << change.Text;
+    QCOMPARE(counted.size(), 63);
+    QCOMPARE(counted.front(), QStringLiteral("63"));
+    QCOMPARE(counted.back(), QStringLiteral("1"));
+    // The new key's worth is told where the focus returns.
+    const QString after = DescriptionOf(form->Button2);
+    QVERIFY(after != before);
+    QVERIFY(std::any_of(
+        Reader::Changes.begin(), Reader::Changes.end(), [&](const Reader::Change& change) {
+            return change.Object == form->Button2 &&
+                   change.Type == QAccessible::DescriptionChanged && change.Text == after;
+        }));
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -188,8 +188,9 @@ void BlockMarksTest::equalBlocksShareOneTintInAllMemos() {
     for (QPlainTextEdit* memo : {form->Memo1, form->Memo3})
         QCOMPARE(Marks(memo), (QList<Mark>{{0, 8, tint, false}, {8, 16, tint, false}}));
     QCOMPARE(hex[1].Background, tint);
-    QCOMPARE(form->Memo2->accessibleDescription(),
-             QStringLiteral("24 Bytes in 3 Bl\u00F6cken; gleiche Bl\u00F6cke: 1 und 2"));
+    // The summary follows the block at the cursor.
+    QVERIFY(form->Memo2->accessibleDescription().endsWith(
+        QStringLiteral("\n24 Bytes in 3 Bl\u00F6cken; gleiche Bl\u00F6cke: 1 und 2")));
 
     // Two sets get two tints; a text without repeats gets none.
     pass(QStringLiteral("ABCDEFGHabcdefghABCDEFGHabcdefgh"));
@@ -205,8 +206,8 @@ void BlockMarksTest::equalBlocksShareOneTintInAllMemos() {
     pass(QStringLiteral("ABCDEFGHabcdefgh"));
     for (QAbstractScrollArea* memo : memos())
         QVERIFY(Marks(memo).isEmpty());
-    QCOMPARE(form->Memo2->accessibleDescription(),
-             QStringLiteral("16 Bytes in 2 Bl\u00F6cken; keine gleichen Bl\u00F6cke"));
+    QVERIFY(form->Memo2->accessibleDescription().endsWith(
+        QStringLiteral("\n16 Bytes in 2 Bl\u00F6cken; keine gleichen Bl\u00F6cke")));
 }
 
 void BlockMarksTest::theCursorInEachMemoLightsItsBlock() {
