@@ -389,11 +389,13 @@ void MainWindowTest::longTextsLookAndCopyAsWithSetPlainText() {
     QString text;
     for (int line = 0; text.size() < 6000; ++line)
         text += QStringLiteral("Zeile %1: Gr\u00FC\u00DFe aus K\u00F6ln, fi ff AV To\n").arg(line);
-    const PassTexts texts = RunPass(form->Engine, MemoBytes(text));
+    const Pass pass(form->Engine, MemoBytes(text));
+    const QByteArray cipher = pass.CipherBytes();
+    const QString decipheredText = pass.Deciphered();
 
     form->Memo1->setPlainText(text);
-    form->Memo2->SetBytes(texts.Cipher);
-    SetMemoText(form->Memo3, MemoText(texts.Deciphered));
+    form->Memo2->SetBytes(cipher);
+    SetMemoText(form->Memo3, MemoText(decipheredText));
     QVERIFY(form->Memo2->verticalScrollBar()->maximum() > 0);
     QVERIFY(form->Memo3->verticalScrollBar()->maximum() > 0);
     const MemoView hex(form->Memo2), deciphered(form->Memo3);
@@ -404,8 +406,8 @@ void MainWindowTest::longTextsLookAndCopyAsWithSetPlainText() {
     plain.show();
     QVERIFY(QTest::qWaitForWindowExposed(&plain));
     plain.Memo1->setPlainText(text);
-    plainHex->setPlainText(texts.CipherHex);
-    plain.Memo3->setPlainText(MemoText(texts.Deciphered));
+    plainHex->setPlainText(form->Memo2->toPlainText());
+    plain.Memo3->setPlainText(MemoText(decipheredText));
 
     for (const auto& [view, memo] :
          {std::pair{&hex, plainHex},
