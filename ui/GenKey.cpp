@@ -5,6 +5,7 @@
 #include "text/Fonts.h"
 
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QTimer>
 
 TGenKeyForm::TGenKeyForm(QWidget* owner, IDEAKey* key)
@@ -14,11 +15,10 @@ TGenKeyForm::TGenKeyForm(QWidget* owner, IDEAKey* key)
     // A fixed-size dialog with a close button only; a .ui file cannot say so.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    // The count has the focus, so that a screen reader speaks it as it
-    // changes; the key presses it counts still reach the dialog.
-    Label2->setFocusPolicy(Qt::StrongFocus);
-    Label2->setAccessibleDescription(QStringLiteral("Verbleibende Tastendr\u00FCcke"));
-    Label2->setFocus(Qt::OtherFocusReason);
+    // No control takes the focus: the dialog has it, and a screen reader
+    // hears the count as the dialog's description, which changes with it.
+    setFocusPolicy(Qt::StrongFocus);
+    Describe();
     Key->BeginGeneration();
 }
 
@@ -46,10 +46,21 @@ void TGenKeyForm::FormKeyPress(QObject* /*Sender*/, QChar& /*Typed*/) {
     if (Key->AddKeystroke()) {
         --Remaining;
         Label2->setText(QString::number(Remaining));
+        Describe();
     } else {
         Key->EndGeneration();
         close();
     }
+}
+
+void TGenKeyForm::Describe() {
+    setAccessibleDescription(
+        QStringLiteral("%1 Noch %2 Tastendr\u00FCcke.").arg(Label1->text()).arg(Remaining));
+}
+
+void TGenKeyForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TGenKeyForm::changeEvent(QEvent* event) {

@@ -181,17 +181,17 @@ def main():
     dialog = wait_for(10, lambda: window("Schl\u00fcsselgenerierung"))
     expect(dialog is not None and dialog.getRoleName() == "dialog", "no key dialog")
     if dialog is not None:
-        names_before = heard["name"]
+        descriptions_before = heard["description"]
         for _ in range(5):
             type_text("x")
-        focused = find(dialog, None, None)
-        focused = next((c for c in descendants(dialog)
+        focused = next((c for c in [dialog, *descendants(dialog)]
                         if c.getState().contains(pyatspi.STATE_FOCUSED)), None)
         expect(focused is not None, "nothing in the key dialog has the focus")
         if focused is not None:
-            expect(focused.name == "59" or "59" in focused.description,
-                   "the focused object of the key dialog does not count: %r" % focused.name)
-        expect(heard["name"] > names_before, "the counter's changes are not heard")
+            expect("Noch 59 " in focused.description,
+                   "the focused object of the key dialog does not count: %r"
+                   % focused.description)
+        expect(heard["description"] > descriptions_before, "the count's changes are not heard")
         for _ in range(59):
             subprocess.run(["xdotool", "type", "--delay", "10", "x"], check=True)
         pump(1)

@@ -250,8 +250,8 @@ void AccessibilityTest::theKeyDialogsCountIsHeardFromTheFocus() {
     bool focused = false;
     WhenModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<TGenKeyForm*>(modal);
-        counter = dialog->Label2;
-        focused = QApplication::focusWidget() == dialog->Label2;
+        counter = dialog;
+        focused = QApplication::focusWidget() == dialog;
         // Typed at the focus, as the keyboard types.
         for (int n = 0; n < 64; ++n)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
@@ -260,11 +260,12 @@ void AccessibilityTest::theKeyDialogsCountIsHeardFromTheFocus() {
     QVERIFY(focused);
     QStringList counted;
     for (const Reader::Change& change : Reader::Changes)
-        if (change.Object == counter && change.Type == QAccessible::NameChanged && change.Focused)
+        if (change.Object == counter && change.Type == QAccessible::DescriptionChanged &&
+            change.Focused)
             counted << change.Text;
     QCOMPARE(counted.size(), 63);
-    QCOMPARE(counted.front(), QStringLiteral("63"));
-    QCOMPARE(counted.back(), QStringLiteral("1"));
+    QVERIFY(counted.front().endsWith(QStringLiteral("Noch 63 Tastendr\u00FCcke.")));
+    QVERIFY(counted.back().endsWith(QStringLiteral("Noch 1 Tastendr\u00FCcke.")));
     // The new key's worth is told where the focus returns.
     const QString after = DescriptionOf(form->Button2);
     QVERIFY(after != before);
