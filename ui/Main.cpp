@@ -14,6 +14,7 @@
 #include "WaitCursor.h"
 #include "text/Codepage.h"
 #include "text/Fonts.h"
+#include "text/KeyFacts.h"
 #include "text/MarkColours.h"
 #include "text/Pass.h"
 
@@ -81,23 +82,6 @@ private:
 };
 
 const QString ZeroKeyNotice = QStringLiteral("Default-Schl\u00FCssel aktiv (Nullwerte)");
-
-// Whether the key in force is the all-zero key: its first eight encryption
-// subkeys are the words of the user key it was made from.
-bool ZeroKeyInForce(const IDEAKey& key) {
-    return std::all_of(key.EncryptKey, key.EncryptKey + 8, [](std::uint16_t w) { return w == 0; });
-}
-
-// How many of the 64 bit pairs of the key in force are not zero: one pair
-// for each key press, zero for each pause of a multiple of four seconds,
-// and for each of many key presses within one second.
-int NonZeroBitPairs(const IDEAKey& key) {
-    int pairs = 0;
-    for (int word = 0; word < 8; ++word)
-        for (int shift = 0; shift < 16; shift += 2)
-            pairs += (key.EncryptKey[word] >> shift & 3) != 0;
-    return pairs;
-}
 
 } // namespace
 
@@ -237,10 +221,7 @@ void TMainForm::Button2Click(QObject* /*Sender*/) {
         TGenKeyForm GenKeyForm(this, &Key);
         GenKeyForm.exec();
     }
-    // The 64th key press has put the new key in force; closed early, the
-    // dialog has left the key as it was.
-    const bool generated = Key.BytePos == 16;
-    if (generated && !(wasZero && ZeroKeyInForce(Key)))
+    if (GenerationCompleted(Key) && !(wasZero && ZeroKeyInForce(Key)))
         Marks.KeyChanged();
     ShowKeyState();
     if (pictureForm)
