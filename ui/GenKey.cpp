@@ -1,5 +1,6 @@
 #include "GenKey.h"
 
+#include "Accelerators.h"
 #include "EventDispatch.h"
 #include "cipher/IDEAKey.h"
 #include "text/Fonts.h"
@@ -30,7 +31,7 @@ void TGenKeyForm::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
     const bool typesCharacter = !text.isEmpty() && event->key() != Qt::Key_Tab &&
                                 event->key() != Qt::Key_Backtab && event->key() != Qt::Key_Delete &&
-                                !(event->modifiers() & Qt::AltModifier);
+                                !TypesNothing(*event);
     if (!typesCharacter) {
         QWidget::keyPressEvent(event);
         return;

@@ -5,6 +5,7 @@
 // it; and Memo1 kept to the code page as text arrives.
 #include "Main.h"
 
+#include "Accelerators.h"
 #include "EventDispatch.h"
 #include "GenKey.h"
 #include "Help.h"
@@ -118,16 +119,8 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
     for (QWidget* memo : std::initializer_list<QWidget*>{Memo1, Memo2, Memo3})
         memo->installEventFilter(this);
 
-    // Qt matches Alt+Shift+letter to no accelerator; Windows does, as it does
-    // with Caps Lock. These act as the accelerators of the captions.
-    const auto shifted = [this](const QString& caption, auto action) {
-        const QKeySequence plain = QKeySequence::mnemonic(caption);
-        if (plain.isEmpty())
-            return;
-        auto* shortcut = new QShortcut(
-            QKeyCombination(plain[0].keyboardModifiers() | Qt::ShiftModifier, plain[0].key()),
-            this);
-        connect(shortcut, &QShortcut::activated, this, [action] { Dispatch(action); });
+    const auto shifted = [this](const QString& caption, const std::function<void()>& action) {
+        AddShiftedAccelerator(this, caption, action);
     };
     shifted(GroupBox1->title(), [this] { Memo1->setFocus(Qt::ShortcutFocusReason); });
     shifted(GroupBox2->title(), [this] { Memo2->setFocus(Qt::ShortcutFocusReason); });
@@ -344,8 +337,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    // Alt with a key is a command and never types: what no accelerator takes
-    // must not slip into the plaintext unnoticed.
     if (event->type() == QEvent::KeyPress &&
         (watched == Memo1 || watched == Memo2 || watched == Memo3)) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -357,7 +348,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
                                !(key->modifiers() & Qt::ShiftModifier));
             return true;
         }
-        return (key->modifiers() & Qt::AltModifier) && !key->text().isEmpty();
+        return TypesNothing(*key);
     }
     // The style sets a group box's margins again when its font or style
     // changes.
