@@ -4,6 +4,7 @@
 #include "EventDispatch.h"
 #include "cipher/IDEAKey.h"
 #include "text/Fonts.h"
+#include "text/KeyFacts.h"
 
 #include <QKeyEvent>
 #include <QShowEvent>
@@ -20,6 +21,7 @@ TGenKeyForm::TGenKeyForm(QWidget* owner, IDEAKey* key)
     // hears the count as the dialog's description, which changes with it.
     setFocusPolicy(Qt::StrongFocus);
     Describe();
+    StopIgnoringHeldKeyRepeats();
     Key->BeginGeneration();
 }
 
@@ -41,6 +43,8 @@ void TGenKeyForm::keyPressEvent(QKeyEvent* event) {
         QChar typed = text.front();
         FormKeyPress(this, typed);
     });
+    if (GenerationCompleted(*Key))
+        IgnoreHeldKeyRepeats(event->key());
 }
 
 void TGenKeyForm::FormKeyPress(QObject* /*Sender*/, QChar& /*Typed*/) {

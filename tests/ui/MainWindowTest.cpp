@@ -57,6 +57,7 @@ private slots:
     void layoutFollowsTheWindowSize();
     void aGeneratedKeyIsUsedByLaterPasses();
     void closingTheDialogEarlyKeepsTheKey();
+    void aKeyHeldPastTheDialogTypesNothing();
 
 private:
     std::unique_ptr<TMainForm> form;
@@ -539,6 +540,38 @@ void MainWindowTest::closingTheDialogEarlyKeepsTheKey() {
         QTest::mouseClick(form->Button1, Qt::LeftButton);
         QCOMPARE(form->Memo2->toPlainText(), memoBytesHex(IDEAKey()));
     }
+}
+
+void MainWindowTest::aKeyHeldPastTheDialogTypesNothing() {
+    form->Memo1->setFocus();
+    TypeText(form->Memo1, QStringLiteral("Brief"));
+    FakeClock::UseGaps(7, VariedGaps());
+    const auto repeat = [](QEvent::Type type) {
+        QKeyEvent event(type, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"), true);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    };
+    // The 64 presses end as one held key, repeating.
+    WhenModal([&repeat](QWidget* modal) {
+        QTest::keyPress(modal, Qt::Key_X);
+        for (int i = 1; i < 64; ++i) {
+            repeat(QEvent::KeyRelease);
+            repeat(QEvent::KeyPress);
+        }
+    });
+    form->Button2Click(form->Button2);
+    // The window manager gives the main window back its focus.
+    QApplication::setActiveWindow(form.get());
+    QTRY_COMPARE(QApplication::focusWidget(), form->Memo1);
+    // Still held: the repeats reach Memo1 now, and type nothing.
+    for (int i = 0; i < 10; ++i) {
+        repeat(QEvent::KeyRelease);
+        repeat(QEvent::KeyPress);
+    }
+    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("Brief"));
+    // Let go, the keyboard types again.
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_X);
+    TypeText(form->Memo1, QStringLiteral("e"));
+    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("Briefe"));
 }
 
 QTEST_MAIN(MainWindowTest)
