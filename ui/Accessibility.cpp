@@ -20,14 +20,12 @@ namespace {
 // beyond which building the event and sending it would freeze the window.
 constexpr qsizetype MaxToldCharacters = qsizetype{1} << 20;
 
-// What a screen reader reads of the hex memo: its text through the text
-// interface, made for the range asked, and its description, which the block
-// marks give; its value is the text in view, the whole being too long to
-// hand over at once.
-class AccessibleHexView : public QAccessibleWidget, public QAccessibleTextInterface {
+// A widget whose text a reader reads, and may select, through the text
+// interface Text, but not change: the hex memo, a document, a line.
+template <class Text = QAccessibleTextInterface>
+class ReadOnlyTextWidget : public QAccessibleWidget, public Text {
 public:
-    explicit AccessibleHexView(HexView* view)
-        : QAccessibleWidget(view, QAccessible::EditableText) {}
+    ReadOnlyTextWidget(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface)
@@ -41,6 +39,17 @@ public:
         s.multiLine = true;
         return s;
     }
+};
+
+// What a screen reader reads of the hex memo: its text through the text
+// interface, made for the range asked, and its description, which the block
+// marks give; its value is the text in view, the whole being too long to
+// hand over at once.
+class AccessibleHexView : public ReadOnlyTextWidget<> {
+public:
+    explicit AccessibleHexView(HexView* view)
+        : ReadOnlyTextWidget(view, QAccessible::EditableText) {}
+
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
             return View()->Text(View()->VisibleCharacters());
@@ -160,19 +169,14 @@ protected:
 
 // A status line of the picture window: a label whose text the reader can
 // also read as text, by words and lines, not only as its name.
-class AccessibleTextLine : public QAccessibleWidget, public ReadOnlyText {
+class AccessibleTextLine : public ReadOnlyTextWidget<ReadOnlyText> {
 public:
     explicit AccessibleTextLine(QLabel* label)
-        : QAccessibleWidget(label, QAccessible::StaticText) {}
+        : ReadOnlyTextWidget(label, QAccessible::StaticText) {}
 
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
     QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.readOnly = true;
+        QAccessible::State s = ReadOnlyTextWidget::state();
+        s.selectableText = false;
         s.multiLine = Shown().contains(u'\n');
         return s;
     }
@@ -277,23 +281,11 @@ private:
 // A text browser is a document to the reader, read through its text
 // interface without the frame markers of its tables; the caret, where the
 // browser has one, is the reader's place.
-class AccessibleDocument : public QAccessibleWidget, public QAccessibleTextInterface {
+class AccessibleDocument : public ReadOnlyTextWidget<> {
 public:
     explicit AccessibleDocument(QTextBrowser* browser)
-        : QAccessibleWidget(browser, QAccessible::Document) {}
+        : ReadOnlyTextWidget(browser, QAccessible::Document) {}
 
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.readOnly = true;
-        s.selectableText = true;
-        s.multiLine = true;
-        return s;
-    }
     using QAccessibleWidget::text;
 
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
