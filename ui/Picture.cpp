@@ -45,6 +45,13 @@ QString ByteGroups(const QByteArray& bytes) {
         .trimmed();
 }
 
+// Tells a screen reader what a picture shows, with an event only when it
+// changed.
+void Describe(QWidget* picture, const QString& description) {
+    if (picture->accessibleDescription() != description)
+        picture->setAccessibleDescription(description);
+}
+
 } // namespace
 
 TPictureForm::TPictureForm(IDEAKey* key, QWidget* owner) : QWidget(owner, Qt::Window), Engine(key) {
@@ -221,25 +228,25 @@ void TPictureForm::PointAt(QPoint pixel) {
                                        "Tab in ein Bild\nund mit den Pfeiltasten von Block zu "
                                        "Block: der Block wird genannt und markiert."));
         // What each picture shows, told to a screen reader as its description.
-        const QString keys = QStringLiteral(" Die Pfeiltasten gehen von Block zu Block.");
-        View1->setAccessibleDescription(
+        const QString original =
             QStringLiteral("%1, %2 × %3 Pixel: das Bild, dessen Bytes der Klartext sind, %4 "
                            "Blöcke zu 8 Bytes.")
                 .arg(ComboBox1->currentText(), GermanNumber(pass->Original().width()),
-                     GermanNumber(pass->Original().height()), GermanNumber(pass->Blocks())) +
-            keys);
-        View2->setAccessibleDescription(
+                     GermanNumber(pass->Original().height()), GermanNumber(pass->Blocks()));
+        const QString ecb =
             QStringLiteral("Das Bild, jeder Block für sich mit IDEA im ECB-Modus verschlüsselt: "
                            "gleiche Blöcke ergeben gleichen Chiffretext, darum bleiben Flächen "
-                           "einer Farbe mit ihren Umrissen erkennbar.") +
-            keys);
-        View3->setAccessibleDescription(
+                           "einer Farbe mit ihren Umrissen erkennbar.");
+        const QString cbc =
             QStringLiteral("Das Bild mit IDEA im CBC-Modus verschlüsselt, jeder Block mit dem "
                            "Chiffretext davor verknüpft, der erste mit dem IV %1: das Bild wird "
                            "zu Rauschen (unter dem Null-Schlüssel vom Start bleiben feine "
                            "Streifen).")
-                .arg(VectorHex(pass->Vector())) +
-            keys);
+                .arg(VectorHex(pass->Vector()));
+        const QString keys = QStringLiteral(" Die Pfeiltasten gehen von Block zu Block.");
+        Describe(View1, original + keys);
+        Describe(View2, ecb + keys);
+        Describe(View3, cbc + keys);
         return;
     }
     const std::vector<QRect> mark = BlockRects(*pass, {block});
@@ -272,9 +279,9 @@ void TPictureForm::PointAt(QPoint pixel) {
                         .arg(which, plain, ecb, cbc, equals));
     // The focused picture's description follows the pointed block, so that
     // a screen reader tells each step of the arrow keys.
-    View1->setAccessibleDescription(QStringLiteral("%1: Klartext %2").arg(which, plain));
-    View2->setAccessibleDescription(QStringLiteral("%1: ECB %2. %3").arg(which, ecb, equals));
-    View3->setAccessibleDescription(QStringLiteral("%1: CBC %2").arg(which, cbc));
+    Describe(View1, QStringLiteral("%1: Klartext %2").arg(which, plain));
+    Describe(View2, QStringLiteral("%1: ECB %2. %3").arg(which, ecb, equals));
+    Describe(View3, QStringLiteral("%1: CBC %2").arg(which, cbc));
 }
 
 QString DroppedPictureFile(const QMimeData* data) {
