@@ -1,5 +1,8 @@
 #include "PictureView.h"
 
+#include "Accessibility.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -56,6 +59,7 @@ QPixmap Scaled(const QImage& image, QSize size) {
 } // namespace
 
 PictureView::PictureView(QWidget* parent) : QWidget(parent) {
+    InstallAccessibleInterfaces();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -76,8 +80,18 @@ void PictureView::SetMarks(const std::vector<QRect>& pointed, const std::vector<
 }
 
 void PictureView::SetNote(const QString& text) {
+    const bool had = !note.isEmpty();
     note = text;
     update();
+    // The note is the picture's last child to a screen reader.
+    if (had && !note.isEmpty() && QAccessible::isActive()) {
+        QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(this);
+        if (QAccessibleInterface* line =
+                picture ? picture->child(picture->childCount() - 1) : nullptr) {
+            QAccessibleEvent renamed(line, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&renamed);
+        }
+    }
 }
 
 QRect PictureView::PictureRect() const {
@@ -87,6 +101,13 @@ QRect PictureView::PictureRect() const {
     const QSize room(width(), std::max(1, height() - noteHeight));
     const QSize size = picture.size().scaled(room, Qt::KeepAspectRatio);
     return {QPoint((width() - size.width()) / 2, 0), size};
+}
+
+QRect PictureView::NoteRect() const {
+    const QRect r = PictureRect();
+    if (note.isEmpty() || r.isEmpty())
+        return {};
+    return QRect(0, r.bottom() + 3, width(), fontMetrics().height());
 }
 
 QPoint PictureView::PixelAt(QPoint position) const {
@@ -141,8 +162,7 @@ void PictureView::paintEvent(QPaintEvent* /*event*/) {
 
     if (!note.isEmpty()) {
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QRect(0, r.bottom() + 3, width(), fontMetrics().height()),
-                         Qt::AlignHCenter | Qt::AlignTop, note);
+        painter.drawText(NoteRect(), Qt::AlignHCenter | Qt::AlignTop, note);
     }
 
     if (hasFocus()) {

@@ -101,6 +101,13 @@ def window(title):
     return None
 
 
+def showing(node):
+    try:
+        return node is not None and node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
 def key(*keys):
     subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
     pump(0.2)
@@ -200,30 +207,109 @@ def main():
         expect("Bitpaare" in generate.description,
                "Schl\u00fcssel generieren does not tell the key's strength")
 
-    # The help, as a document with a name.
+    # The help, as a document with a name, its legend said in words, and no
+    # frame marker of its tables in what the reader reads or hears.
+    markers = []
+
+    def on_help_text(event):
+        if any(c in str(event.any_data or "") for c in "\ufdd0\ufdd1"):
+            markers.append(event.type)
+
+    pyatspi.Registry.registerEventListener(on_help_text, "object:text-changed")
     key("F1")
     help_window = wait_for(10, lambda: window("Kolvane \u2013 Hilfe"))
     expect(help_window is not None and help_window.getRoleName() == "frame", "no help frame")
     if help_window is not None:
         viewer = find(help_window, "document text") or find(help_window, "document frame")
         expect(viewer is not None and viewer.name, "the help viewer is no named document")
+        if viewer is not None:
+            text = viewer.queryText()
+            read = text.getText(0, text.characterCount)
+            expect("Im Beispiel: zwei gleiche Bl\u00f6cke" in read,
+                   "the legend's samples are not said in words")
+            expect(not any(c in read for c in "\ufdd0\ufdd1"),
+                   "the help's text carries frame markers")
         key("Escape")
+        expect(wait_for(5, lambda: not showing(window("Kolvane \u2013 Hilfe"))),
+               "Escape does not close the help")
+    pump(0.5)
+    expect(not markers, "text changes carry frame markers: %r" % markers)
+    pyatspi.Registry.deregisterEventListener(on_help_text, "object:text-changed")
 
-    # The picture window: its pictures named by their captions.
+    # The picture window: its pictures named by their captions and linked to
+    # them, described by what they show; the vector and the status lines as
+    # text; the controls described; a step of the arrow keys told by the
+    # focused picture; Escape on a picture closes the window.
     key("alt+b")
     picture = wait_for(10, lambda: window("ECB im Bild"))
     expect(picture is not None and picture.getRoleName() == "frame", "no picture frame")
     if picture is not None:
-        names = set()
+        images = {}
         for child in descendants(picture):
             try:
                 if child.getRoleName() in ("image", "graphic", "picture"):
-                    names.add(child.name)
+                    images[child.name] = child
                     expect(child.description, "picture %r has no description" % child.name)
             except Exception:
                 continue
-        expect(len(names) >= 3 and "" not in names, "the pictures are not named: %r" % names)
+        expect(len(images) >= 3 and "" not in images, "the pictures are not named: %r" % images)
+        for name, image in images.items():
+            captions = [relation.getTarget(i).name
+                        for relation in image.getRelationSet()
+                        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                        for i in range(relation.getNTargets())]
+            expect(name in captions, "picture %r is not labelled by its caption" % name)
+
+        def text_of(node):
+            try:
+                t = node.queryText()
+                return t.getText(0, t.characterCount)
+            except Exception:
+                return None
+
+        cbc = images.get("IDEA im CBC-Modus")
+        vector = next((c for c in descendants(cbc) if (c.name or "").startswith("IV: ")),
+                      None) if cbc is not None else None
+        expect(vector is not None and text_of(vector) == vector.name,
+               "the vector is not in the tree as text")
+        status = next((c for c in descendants(picture)
+                       if c.getRoleName() == "label" and (c.name or "").startswith("Zeigen Sie")),
+                      None)
+        expect(status is not None and "Pfeiltasten" in (text_of(status) or ""),
+               "the status line is no text that names the arrow keys")
+        for role, name in (("push button", "\u00d6ffnen \u2026"),
+                           ("push button", "Speichern \u2026"), ("push button", "Hilfe"),
+                           ("combo box", None)):
+            control = find(picture, role, name)
+            expect(control is not None and control.description,
+                   "%s %r has no description" % (role, name))
+
+        ecb = images.get("IDEA im ECB-Modus")
+        if ecb is not None:
+            told = []
+
+            def on_description(event):
+                try:
+                    if event.source.name == "IDEA im ECB-Modus":
+                        told.append(event.source.description)
+                except Exception:
+                    pass
+
+            kind = "object:property-change:accessible-description"
+            pyatspi.Registry.registerEventListener(on_description, kind)
+            ecb.queryComponent().grabFocus()
+            pump(0.3)
+            key("Right")
+            pump(0.3)
+            expect(ecb.getState().contains(pyatspi.STATE_FOCUSED), "the ECB picture has no focus")
+            expect(ecb.description.startswith("Block 0 von"),
+                   "the focused picture does not tell the pointed block: %r" % ecb.description)
+            expect(any(d.startswith("Block 0 von") for d in told),
+                   "the pointed block is not heard from the focused picture: %r" % told)
+            pyatspi.Registry.deregisterEventListener(on_description, kind)
         key("Escape")
+        expect(wait_for(5, lambda: window("ECB im Bild") is None),
+               "Escape on a picture does not close the picture window")
 
     pump(1)
     expect(application() is not None, "the program is gone at the end")
