@@ -1,4 +1,5 @@
 #include "Helpers.h"
+#include "ScreenReader.h"
 #include "tests/QtWarnings.h"
 #include "ui/Main.h"
 
@@ -13,117 +14,16 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
-
-// What a screen reader does with each event: it asks the event for the
-// object's interface and reads what the event says changed. A text event
-// must be of the class its type promises, and what it says was inserted
-// must be in the text at that place when it arrives.
-struct Reader {
-    static inline QStringList Faults;
-    static inline int TextEvents = 0;
-    // The name and description changes heard, with the object's state then.
-    struct Change {
-        QObject* Object;
-        QAccessible::Event Type;
-        QString Text;
-        bool Focused;
-    };
-    static inline QList<Change> Changes;
-
-    static void Hear(QAccessibleEvent* event) {
-        QAccessibleInterface* object = event->accessibleInterface();
-        if (object && (event->type() == QAccessible::NameChanged ||
-                       event->type() == QAccessible::DescriptionChanged))
-            Changes.append(
-                {event->object(), event->type(),
-                 object->text(event->type() == QAccessible::NameChanged ? QAccessible::Name
-                                                                        : QAccessible::Description),
-                 object->state().focused != 0});
-        if (!object) {
-            Faults << QStringLiteral("event %1 without an object").arg(int(event->type()));
-            return;
-        }
-        (void)object->text(QAccessible::Name);
-        (void)object->text(QAccessible::Description);
-        QAccessibleTextInterface* text = object->textInterface();
-        const auto expect = [&](bool ok, const char* what) {
-            if (!ok)
-                Faults << QStringLiteral("%1 of %2")
-                              .arg(QLatin1String(what), object->text(QAccessible::Name));
-        };
-        QString inserted;
-        int at = 0;
-        switch (event->type()) {
-        case QAccessible::TextInserted: {
-            auto* e = dynamic_cast<QAccessibleTextInsertEvent*>(event);
-            expect(e != nullptr, "an insertion that is no QAccessibleTextInsertEvent");
-            if (!e)
-                return;
-            inserted = e->textInserted();
-            at = e->changePosition();
-            break;
-        }
-        case QAccessible::TextRemoved: {
-            auto* e = dynamic_cast<QAccessibleTextRemoveEvent*>(event);
-            expect(e != nullptr, "a removal that is no QAccessibleTextRemoveEvent");
-            if (!e)
-                return;
-            expect(text && e->changePosition() >= 0 &&
-                       e->changePosition() <= text->characterCount(),
-                   "a removal outside the text");
-            ++TextEvents;
-            return;
-        }
-        case QAccessible::TextUpdated: {
-            auto* e = dynamic_cast<QAccessibleTextUpdateEvent*>(event);
-            expect(e != nullptr, "an update that is no QAccessibleTextUpdateEvent");
-            if (!e)
-                return;
-            inserted = e->textInserted();
-            at = e->changePosition();
-            break;
-        }
-        case QAccessible::TextCaretMoved: {
-            auto* e = dynamic_cast<QAccessibleTextCursorEvent*>(event);
-            expect(e != nullptr, "a caret move that is no QAccessibleTextCursorEvent");
-            if (e && text)
-                expect(e->cursorPosition() >= 0 && e->cursorPosition() <= text->characterCount(),
-                       "a caret outside the text");
-            return;
-        }
-        default:
-            return;
-        }
-        ++TextEvents;
-        expect(text != nullptr, "a text event without a text interface");
-        if (text)
-            expect(text->text(at, at + int(inserted.size())) == inserted,
-                   "an insertion that is not in the text");
-    }
-};
-
-} // namespace
-
 // The program as a screen reader meets it: the events it hears while a
 // learner works, the roles, names and descriptions it reads.
 class AccessibilityTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        QAccessible::installUpdateHandler(Reader::Hear);
-        // As when a screen reader has asked for the accessibility bus.
-        QPlatformAccessibility* platform =
-            QGuiApplicationPrivate::platformIntegration()->accessibility();
-        QVERIFY(platform);
-        platform->setActive(true);
-    }
+    void initTestCase() { QVERIFY(ScreenReader::Listen()); }
     void init() {
         FailOnEveryWarning();
-        Reader::Faults.clear();
-        Reader::TextEvents = 0;
-        Reader::Changes.clear();
+        ScreenReader::Forget();
     }
     void cleanup() { FakeClock::Restore(); }
 
@@ -155,11 +55,13 @@ void AccessibilityTest::aSessionHeardAsAReaderHearsIt() {
     TypeText(form->Memo1, QStringLiteral("ABCDEFGHABCDEFGH!"));
     QTest::keyClick(form->Button1, Qt::Key_I, Qt::AltModifier);
     QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
     form->Memo2->setFocus();
     QTest::keyClick(form->Memo2, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(form->Memo2, Qt::Key_Home, Qt::ControlModifier);
-    QVERIFY2(Reader::Faults.isEmpty(), qPrintable(Reader::Faults.join(u'\n')));
-    QVERIFY(Reader::TextEvents > 0);
+    QVERIFY2(ScreenReader::Faults.isEmpty(), qPrintable(ScreenReader::Faults.join(u'\n')));
+    QVERIFY(!ScreenReader::Of(form->Memo2, QAccessible::TextInserted).empty());
+    QVERIFY(!ScreenReader::Of(form->Memo2, QAccessible::TextRemoved).empty());
 }
 
 void AccessibilityTest::windowsAreFramesAndDialogs() {
@@ -211,21 +113,17 @@ void AccessibilityTest::theBlockAtTheCursorIsDescribed() {
         qPrintable(DescriptionOf(widget)));
     QVERIFY(DescriptionOf(widget).contains(summary));
     // Along the first block and into the second, as a reader's arrow keys go.
-    Reader::Changes.clear();
+    ScreenReader::Forget();
     const int blockLength = memo == 2 ? 8 * 5 : 8;
     for (int i = 0; i < blockLength; ++i)
         QTest::keyClick(widget, Qt::Key_Right);
     QVERIFY(DescriptionOf(widget).startsWith(QStringLiteral("Block 2 von 3")));
     QVERIFY(DescriptionOf(widget).contains(summary));
     // Heard once, when the block changed, from the memo with the focus.
-    int heard = 0;
-    for (const Reader::Change& change : Reader::Changes)
-        if (change.Object == widget && change.Type == QAccessible::DescriptionChanged) {
-            ++heard;
-            QVERIFY(change.Focused);
-            QVERIFY(change.Text.startsWith(QStringLiteral("Block 2 von 3")));
-        }
-    QCOMPARE(heard, 1);
+    const auto heard = ScreenReader::Of(widget, QAccessible::DescriptionChanged);
+    QCOMPARE(heard.size(), std::size_t{1});
+    QVERIFY(heard.front().Focused);
+    QVERIFY(heard.front().Description.startsWith(QStringLiteral("Block 2 von 3")));
     // At the end, the cursor stands after the last block, which it tells.
     QTest::keyClick(widget, Qt::Key_End, Qt::ControlModifier);
     QVERIFY(DescriptionOf(widget).startsWith(QStringLiteral("Block 3 von 3")));
@@ -259,21 +157,18 @@ void AccessibilityTest::theKeyDialogsCountIsHeardFromTheFocus() {
     form->Button2->click();
     QVERIFY(focused);
     QStringList counted;
-    for (const Reader::Change& change : Reader::Changes)
-        if (change.Object == counter && change.Type == QAccessible::DescriptionChanged &&
-            change.Focused)
-            counted << change.Text;
+    for (const HeardEvent& e : ScreenReader::Of(counter, QAccessible::DescriptionChanged))
+        if (e.Focused)
+            counted << e.Description;
     QCOMPARE(counted.size(), 63);
     QVERIFY(counted.front().endsWith(QStringLiteral("Noch 63 Tastendr\u00FCcke.")));
     QVERIFY(counted.back().endsWith(QStringLiteral("Noch 1 Tastendr\u00FCcke.")));
     // The new key's worth is told where the focus returns.
     const QString after = DescriptionOf(form->Button2);
     QVERIFY(after != before);
-    QVERIFY(std::any_of(
-        Reader::Changes.begin(), Reader::Changes.end(), [&](const Reader::Change& change) {
-            return change.Object == form->Button2 &&
-                   change.Type == QAccessible::DescriptionChanged && change.Text == after;
-        }));
+    const auto told = ScreenReader::Of(form->Button2, QAccessible::DescriptionChanged);
+    QVERIFY(std::any_of(told.begin(), told.end(),
+                        [&](const HeardEvent& e) { return e.Description == after; }));
 }
 
 QTEST_MAIN(AccessibilityTest)

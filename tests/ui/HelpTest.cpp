@@ -167,7 +167,7 @@ void HelpTest::replacedCharactersAreNotedOnce() {
 }
 
 void HelpTest::theHelpIsANamedDocumentReadInWords() {
-    ScreenReader::Heard.clear();
+    ScreenReader::Forget();
     QTest::keyClick(form->Memo1, Qt::Key_F1);
     QTextBrowser* browser = help()->Browser;
     QAccessibleInterface* document = QAccessible::queryAccessibleInterface(browser);
@@ -204,7 +204,7 @@ void HelpTest::theHelpIsANamedDocumentReadInWords() {
     help()->activateWindow();
     QApplication::setActiveWindow(help());
     browser->setFocus();
-    ScreenReader::Heard.clear();
+    ScreenReader::Forget();
     QTest::keyClick(browser, Qt::Key_Down);
     QTest::keyClick(browser, Qt::Key_Down);
     const int caret = text->cursorPosition();

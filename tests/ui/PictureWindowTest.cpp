@@ -482,7 +482,7 @@ void PictureWindowTest::anArrowKeyIsToldAsAChangeOfThePicture() {
     QVERIFY2(first.startsWith(expected("(0, 0) und (1, 0)", 0)), qPrintable(first));
     QVERIFY(first.contains(QStringLiteral("denselben ECB-Chiffretext")));
 
-    ScreenReader::Heard.clear();
+    ScreenReader::Forget();
     QTest::keyClick(picture->View2, Qt::Key_Down);
     const QString second = ecb->text(QAccessible::Description);
     QVERIFY2(second.startsWith(expected("(0, 1) und (1, 1)", pass->BlockAt({0, 1}))),
