@@ -316,6 +316,8 @@ void TMainForm::Button3Click(QObject* /*Sender*/, const QString& path) {
         // A window of its own, which goes with the main window.
         pictureForm = new TPictureForm(&Key, this);
         pictureForm->show();
+        // Its designed size is larger than a small screen at a high scale.
+        KeepOnScreen(pictureForm);
     }
     pictureForm->activateWindow();
     if (!path.isEmpty())
