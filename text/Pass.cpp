@@ -55,11 +55,6 @@ QString HexText(const std::uint8_t* bytes, std::uint32_t n) {
     return text;
 }
 
-XTextTooLong::XTextTooLong(qsizetype limit)
-    : message("Klartext zu lang (h\xF6"
-              "chstens " +
-              std::to_string(limit) + " Bytes)!") {}
-
 QString DecipheredText(const char* bytes, std::uint32_t count) {
     if (count == 0)
         return QString();

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <string>
 
 class IDEAEngine;
 
@@ -19,12 +18,13 @@ constexpr qsizetype MaxPlaintextBytes = qsizetype{64} << 20;
 // A plaintext or a paste longer than the window takes.
 class XTextTooLong : public std::exception {
 public:
-    explicit XTextTooLong(qsizetype limit);
-    // "Klartext zu lang (höchstens N Bytes)!" in Windows-1252.
-    const char* what() const noexcept override { return message.c_str(); }
+    explicit XTextTooLong(qsizetype limit) : limit(limit) {}
+    const char* what() const noexcept override { return "text longer than the window takes"; }
+    // The most bytes the window takes.
+    qsizetype Limit() const { return limit; }
 
 private:
-    std::string message;
+    qsizetype limit;
 };
 
 // The characters of one byte's group in the hex text (HexGroupLayout).

@@ -471,12 +471,6 @@ void MainWindowTest::layoutFollowsTheWindowSize() {
     QCOMPARE(form->Label1->pos(), QPoint(256, 8));
     QVERIFY(form->Label1->width() >=
             form->Label1->fontMetrics().horizontalAdvance(form->Label1->text()));
-    QCOMPARE(form->Button3->geometry(), QRect(431, 4, 89, 25));
-    // "Bild …" stays at the right edge as the window grows.
-    const auto rightGap = [this] {
-        return form->Panel1->width() - 1 - form->Button3->geometry().right();
-    };
-    const int designedGap = rightGap();
 
     // The style computes a group box's margins again on a change of style.
     QEvent styleChange(QEvent::StyleChange);
@@ -489,8 +483,6 @@ void MainWindowTest::layoutFollowsTheWindowSize() {
     QCOMPARE(form->GroupBox2->geometry(), QRect(0, 137, 800, 600 - 137 - 116));
     QCOMPARE(form->GroupBox3->geometry(), QRect(0, 600 - 116, 800, 116));
     inside();
-    QCOMPARE(rightGap(), designedGap);
-    QCOMPARE(form->Label1->pos(), QPoint(256, 8));
 
     // GroupBox2 gives up its height down to its caption and two lines of
     // Memo2; the other two keep theirs.

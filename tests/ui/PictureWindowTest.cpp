@@ -153,10 +153,17 @@ void PictureWindowTest::theButtonSitsRightOfTheNoticeAndStays() {
     QCOMPARE(button.size(), QSize(89, 25));
     QVERIFY(button.left() > form->Label1->geometry().right());
     QVERIFY(form->Panel1->rect().contains(button));
+    QCOMPARE(button.left(), 431);
+    // The notice emptied, the button stays; the window grown, it keeps its
+    // place at the right edge.
     form->Label1->clear();
+    form->Panel1->layout()->activate();
+    QCOMPARE(form->Button3->geometry(), button);
+    const int rightGap = form->Panel1->width() - button.right();
     form->resize(800, 400);
     QTRY_COMPARE(form->width(), 800);
-    QCOMPARE(form->Button3->geometry(), button);
+    QCOMPARE(form->Panel1->width() - form->Button3->geometry().right(), rightGap);
+    QCOMPARE(form->Button3->geometry().top(), 4);
     QCOMPARE(form->Button2->geometry(), QRect(104, 4, 121, 25));
     QCOMPARE(form->Label1->pos(), QPoint(256, 8));
 }
@@ -198,6 +205,9 @@ void PictureWindowTest::showsThePictureAndBothCiphertexts() {
 }
 
 void PictureWindowTest::pointingNamesAndMarksTheBlock() {
+    // The picture window fills the small offscreen screen; the main window
+    // must not lie over the pictures the mouse points at.
+    form->move(form->screen()->geometry().right(), 0);
     TPictureForm* picture = openPictureWindow();
     QVERIFY(picture);
     const PicturePass* pass = picture->Current();
@@ -228,9 +238,14 @@ void PictureWindowTest::pointingNamesAndMarksTheBlock() {
     QCOMPARE(CountColour(picture->View3, outline), 0);
 
     // The keyhole's black is a block of its own kind: fewer equals.
-    QPoint keyhole(116, 116);
+    // The window may be reduced to fit a small screen: the pixel pointed at
+    // is the one under the screen point nearest the keyhole's centre.
+    const QPoint keyhole(116, 116);
+    const QPoint pointed = picture->View3->PixelAt(picture->View3->PositionOf(keyhole));
+    QVERIFY((pointed - keyhole).manhattanLength() <= 2);
     QTest::mouseMove(picture->View3, picture->View3->PositionOf(keyhole));
-    QTRY_VERIFY(picture->Label7->text().contains(QStringLiteral("Pixel (116, 116)")));
+    QTRY_VERIFY(picture->Label7->text().contains(
+        QStringLiteral("Pixel (%1, %2)").arg(pointed.x()).arg(pointed.y())));
     QVERIFY(!picture->Label7->text().contains(GermanNumber(static_cast<qint64>(equal.size()) - 1) +
                                               QStringLiteral(" andere")));
 
