@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ApplicationTitle.h"
 #include "ui/EventDispatch.h"
 
 #include <QApplication>
@@ -7,9 +8,6 @@
 #include <QTranslator>
 
 #include <memory>
-
-// The name the program goes by: task bar, error boxes, main window.
-inline const QString ApplicationTitle = QStringLiteral("Tambrel - Kolvane");
 
 // The reverse-DNS name of the installed desktop entry, icon and AppStream file.
 extern const QString ApplicationId;

@@ -6,6 +6,7 @@
 #include "Main.h"
 
 #include "Accelerators.h"
+#include "ApplicationTitle.h"
 #include "EventDispatch.h"
 #include "GenKey.h"
 #include "Help.h"
@@ -89,6 +90,7 @@ const QString ZeroKeyNotice = QStringLiteral("Default-Schl\u00FCssel aktiv (Null
 TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
     SubstituteWindowsFonts();
     setupUi(this);
+    setWindowTitle(ApplicationTitle);
     // The hex text is plain Latin in a fixed-pitch font, so it looks the same
     // without text shaping, and lays out in about half the time.
     QFont hexFont = Memo2->font();

@@ -3,6 +3,7 @@
 #include "tests/text/Expected.h"
 #include "text/Codepage.h"
 #include "text/Pass.h"
+#include "ui/ApplicationTitle.h"
 #include "ui/GenKey.h"
 #include "ui/HexView.h"
 #include "ui/Main.h"
@@ -34,7 +35,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QApplication::setApplicationName(QStringLiteral("Tambrel - Kolvane")); }
+    void initTestCase() { QApplication::setApplicationName(ApplicationTitle); }
     void init();
     void cleanup();
 
@@ -78,7 +79,7 @@ void MainWindowTest::cleanup() {
 }
 
 void MainWindowTest::startsWithTheZeroKeyAndItsNotice() {
-    QCOMPARE(form->windowTitle(), QStringLiteral("Tambrel - Kolvane"));
+    QCOMPARE(form->windowTitle(), ApplicationTitle);
     QCOMPARE(form->Label1->text(), QStringLiteral("Default-Schl\u00FCssel aktiv (Nullwerte)"));
     QVERIFY(std::all_of(std::begin(form->Key.UserKey), std::end(form->Key.UserKey),
                         [](std::uint8_t b) { return b == 0; }));
@@ -442,7 +443,7 @@ void MainWindowTest::aFailedPassIsReportedAndTheWindowGoesOn() {
     });
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     QCOMPARE(boxes, 1);
-    QCOMPARE(title, QStringLiteral("Tambrel - Kolvane"));
+    QCOMPARE(title, ApplicationTitle);
     QCOMPARE(text, QStringLiteral("Kein IDEA-Schl\u00FCssel gesetzt!"));
     QVERIFY(QApplication::overrideCursor() == nullptr);
 

@@ -3,6 +3,7 @@
 #include "tests/QtWarnings.h"
 #include "tests/text/Expected.h"
 #include "text/PicturePass.h"
+#include "ui/ApplicationTitle.h"
 #include "ui/Main.h"
 #include "ui/Picture.h"
 
@@ -68,7 +69,7 @@ class PictureWindowTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QApplication::setApplicationName(QStringLiteral("Tambrel - Kolvane"));
+        QApplication::setApplicationName(ApplicationTitle);
         QVERIFY(ScreenReader::Listen());
     }
     void init();
