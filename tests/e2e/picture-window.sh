@@ -62,6 +62,28 @@ green=$(pixels_of "$work/opened.png" '#00C000' "${third}x$((HEIGHT / 2))+0+0")
 ((green > 5000)) || fail "the opened picture is not shown ($green green pixels)"
 import -window root "$artifacts/picture-window-opened.png"
 
+# A logo far larger than its panel: reduced, the CBC picture stays noise
+# (neighbouring screen pixels differ) instead of averaging to flat grey.
+convert -size 4000x3000 xc:'#2060C0' -fill '#FFD000' -draw 'circle 2000,1500 2000,400' "$work/logo.png"
+xdotool key alt+f
+timeout 10 xdotool search --sync --onlyvisible --name '^Bild öffnen$' >/dev/null || fail "no file dialog for the logo"
+sleep 0.5
+xdotool type --delay 10 "$work/logo.png"
+xdotool key Return
+wait_for 10 sh -c '! xdotool search --onlyvisible --name "^Bild öffnen\$" >/dev/null' ||
+    fail "the file dialog did not close for the logo"
+sleep 2
+xdotool mousemove --window "$picture" 5 "$((HEIGHT - 5))"
+sleep 0.3
+import -window "$picture" "$work/logo-window.png"
+import -window root "$artifacts/picture-window-large.png"
+# The CBC panel, the right third, a band well inside the picture.
+convert "$work/logo-window.png" -crop "$((third - 40))x100+$((2 * third + 20))+120" +repage "$work/cbc.png"
+differing=$(convert "$work/cbc.png" \( +clone -roll +1+0 \) -compose difference -composite \
+    -colorspace gray -threshold 12% -format '%[fx:mean]' info:)
+awk -v d="$differing" 'BEGIN { exit !(d > 0.6) }' ||
+    fail "the reduced CBC picture is no noise: $differing of neighbouring pixels differ clearly"
+
 # Closing it through the window manager leaves the main window as it was.
 xdotool key alt+F4
 wait_for 10 sh -c '! xdotool search --onlyvisible --name "^ECB im Bild\$" >/dev/null' ||
