@@ -1,7 +1,7 @@
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
 #include "tests/QtWarnings.h"
-#include "text/PicturePass.h"
+#include "text/PictureFiles.h"
 
 #include <QDir>
 #include <QFile>
