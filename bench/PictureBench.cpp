@@ -164,9 +164,8 @@ void BM_CommandLineBesideConvert(benchmark::State& state) {
     IDEAKey key;
     RandomKey(key);
     IDEAEngine engine(&key);
-    const QImage logo =
-        SamplePictures().front().Picture.scaled(240 * 16, 180 * 16, Qt::IgnoreAspectRatio,
-                                                Qt::FastTransformation);
+    const QImage logo = SamplePictures().front().Picture.scaled(
+        240 * 16, 180 * 16, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const PicturePass pass(engine, logo, RandomVector());
     const QString chosen = photos.dir.filePath(QStringLiteral("logo-ecb.png"));
     const QString standard = photos.dir.filePath(QStringLiteral("logo-ecb-default.png"));
@@ -208,10 +207,7 @@ BENCHMARK(BM_PictureEncrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PictureECB)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PictureCBCEncrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PictureCBCDecrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_CommandLineBesideConvert)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5);
+BENCHMARK(BM_CommandLineBesideConvert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_WindowOpensPhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv) {
