@@ -1,5 +1,6 @@
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
+#include "tests/NoisePicture.h"
 #include "tests/QtWarnings.h"
 #include "text/PictureFiles.h"
 #include "text/PicturePass.h"
@@ -164,16 +165,9 @@ void CommandLineTest::initTestCase() {
     input = path("eingabe.png");
     QVERIFY(picture.save(input));
 
-    QImage large(2048, 2048, QImage::Format_RGB32);
-    std::uint32_t state = 1;
-    for (int y = 0; y < large.height(); ++y) {
-        auto* line = reinterpret_cast<std::uint32_t*>(large.scanLine(y));
-        for (int x = 0; x < large.width(); ++x)
-            line[x] = state = state * 1664525u + 1013904223u;
-    }
     noise =
         QDir(QDir::tempPath()).filePath(QStringLiteral("kolvane-rauschen-%1.png").arg(getpid()));
-    QVERIFY(large.save(noise));
+    QVERIFY(NoisePicture(2048, 1).save(noise));
     QElapsedTimer clock;
     clock.start();
     QTemporaryDir out;

@@ -1,4 +1,5 @@
 #include "Helpers.h"
+#include "tests/NoisePicture.h"
 #include "tests/QtWarnings.h"
 #include "ui/Main.h"
 #include "ui/Picture.h"
@@ -75,16 +76,7 @@ void LowMemoryTest::initTestCase() {
 void LowMemoryTest::aPictureWithoutMemoryKeepsThePictureInView() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("rauschen.png"));
-    {
-        QImage noise(2048, 2048, QImage::Format_RGB32);
-        std::uint32_t state = 7;
-        for (int y = 0; y < noise.height(); ++y) {
-            auto* line = reinterpret_cast<std::uint32_t*>(noise.scanLine(y));
-            for (int x = 0; x < noise.width(); ++x)
-                line[x] = state = state * 1664525u + 1013904223u;
-        }
-        QVERIFY(noise.save(file));
-    }
+    QVERIFY(NoisePicture(2048, 7).save(file));
     IDEAKey key;
     TPictureForm form(&key);
     form.show();
