@@ -33,7 +33,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -261,6 +263,12 @@ void TMainForm::Button1Click(QObject* /*Sender*/) {
         Memo2->SetBytes(cipher);
         progress.Step(1, QStringLiteral("Entschl\u00FCsseln \u2026"));
         const QString deciphered = MemoText(pass.Deciphered());
+        // Qt's text layout does not check its allocations: room for it, about
+        // 64 bytes a character, is asked for first, and its lack is a throw.
+        if (void* room = std::malloc(static_cast<std::size_t>(deciphered.size()) * 64 + 1))
+            std::free(room);
+        else
+            throw std::bad_alloc();
         progress.Step(2, QStringLiteral("Entschl\u00FCsselten Text anzeigen \u2026"));
         SetMemoText(Memo3, deciphered);
         progress.Step(3, QStringLiteral("Bl\u00F6cke markieren \u2026"));

@@ -79,7 +79,6 @@ void LowMemoryTest::aPictureWithoutMemoryKeepsThePictureInView() {
     QVERIFY(NoisePicture(2048, 7).save(file));
     IDEAKey key;
     TPictureForm form(&key);
-    form.show();
     const QString sample = form.ComboBox1->itemText(0);
     int failed = 0, opened = 0;
     // 16 MiB for each whole copy of the picture's bytes.
@@ -110,10 +109,12 @@ void LowMemoryTest::aPictureWithoutMemoryKeepsThePictureInView() {
 }
 
 void LowMemoryTest::aPassWithoutMemoryLeavesTheMemosAsOne() {
-    const auto form = ShownMainForm();
+    // Not shown: drawing a window converts pictures on Qt's thread pool,
+    // which waits for good for a thread it could not start.
+    const auto form = std::make_unique<TMainForm>();
     form->Memo1->setPlainText(QString(qsizetype{1} << 20, u'x'));
     int failed = 0, passed = 0;
-    for (qint64 headroom = 0; headroom <= 64 * MiB; headroom += 2 * MiB) {
+    for (qint64 headroom = 0; headroom <= 160 * MiB; headroom += 4 * MiB) {
         bool ran = true;
         {
             const AddressSpace limited(headroom);
