@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <memory>
@@ -22,11 +23,17 @@ void PassRequestsTest::aCloseDuringAPassClosesWhenItEndsAndNothingRunsTwice() {
     const auto form = ShownMainForm();
     form->Memo1->setPlainText(QString(qsizetype{1} << 20, u'x'));
     QSignalSpy clicks(form->Button1, &QPushButton::clicked);
+    // A key dialog opened after the pass would block the test in its exec().
     bool keyDialog = false;
-    WhenModal([&](QWidget* modal) {
-        keyDialog = true;
-        modal->close();
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            keyDialog = true;
+            modal->close();
+        }
     });
+    watch.start();
 
     // As the window system hands them over while the pass runs: another
     // click on "IDEA starten", Alt+S, and the window manager's close.
