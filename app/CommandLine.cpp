@@ -77,14 +77,24 @@ private:
 };
 
 // The signals that end the program. A handler removes the temporary files of
-// the write in progress before the signal ends it; while they are put in
-// place, the signals wait, so that either all pictures are new or none.
+// the write in progress before the signal ends it; while they are made and
+// while they are put in place, the signals wait, so that either all
+// pictures are new or none.
 constexpr int EndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 constexpr int MaxTemporaries = 2;
 char temporaries[MaxTemporaries][PATH_MAX];
 volatile std::sig_atomic_t temporaryCount = 0;
 
+// While the files are put in place, a signal, on whichever thread it
+// arrives, waits for the end of it.
+volatile std::sig_atomic_t committing = 0;
+volatile std::sig_atomic_t pendingSignal = 0;
+
 extern "C" void RemoveTemporaries(int signal) {
+    if (committing) {
+        pendingSignal = signal;
+        return;
+    }
     for (int i = 0; i < temporaryCount; ++i)
         ::unlink(temporaries[i]);
     std::signal(signal, SIG_DFL);
@@ -242,9 +252,14 @@ int RunPictures(PictureRequest& request) {
         error = files.Write();
     }
     if (error.isEmpty()) {
-        const HeldSignals held;
+        committing = 1;
         error = files.Commit();
         temporaryCount = 0;
+        committing = 0;
+        if (const int signal = pendingSignal) {
+            std::signal(signal, SIG_DFL);
+            std::raise(signal);
+        }
     }
     if (!error.isEmpty())
         return Failure(error);
