@@ -26,6 +26,14 @@ private:
     QTranslator QtTranslator;
 };
 
+// Loads Qt's own texts in German into translator and installs it; without
+// Qt's translation, which the program can do without, they stay English.
+bool InstallGermanQtTexts(QTranslator& translator);
+
+// The application object, or, when Qt finds no display to show windows on,
+// a German message on stderr and the end of the program with status 1.
+std::unique_ptr<TApplication> StartApplication(int& argc, char** argv);
+
 // Sets the title, creates the main window into mainForm, runs the event loop
 // until the window is closed and destroys the window. A failure on the way is
 // shown in one error box; the exit code is 0 either way.

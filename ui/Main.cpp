@@ -21,6 +21,7 @@
 #include "text/Pass.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -35,7 +36,10 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 TMainForm* MainForm = nullptr;
@@ -51,12 +55,17 @@ public:
     PassProgress& operator=(const PassProgress&) = delete;
 
     void Step(int done, const QString& label) {
+        // What the user did meanwhile reaches the window, whose controls
+        // are disabled; a close request waits for the end of the pass.
+        QCoreApplication::processEvents();
         if (!dialog && clock.elapsed() < 500)
             return;
         if (!dialog) {
             dialog = std::make_unique<QProgressDialog>(owner);
             dialog->setWindowTitle(QCoreApplication::applicationName());
-            dialog->setWindowModality(Qt::WindowModal);
+            // Not modal: a window blocked by it would not even hear the
+            // window manager's close; the window's controls are disabled.
+            dialog->setWindowModality(Qt::NonModal);
             dialog->setCancelButton(nullptr);
             dialog->setRange(0, Steps);
             dialog->setMinimumDuration(0);
@@ -66,12 +75,11 @@ public:
             QElapsedTimer shown;
             shown.start();
             while (!dialog->windowHandle()->isExposed() && shown.elapsed() < 300)
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         dialog->setLabelText(label);
         dialog->setValue(done);
-        // Draws the window and the dialog; input waits for the end of the pass.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents();
         dialog->repaint();
     }
 
@@ -186,10 +194,47 @@ void TMainForm::SetPlaintextLimit(qsizetype bytes) {
 
 TMainForm::~TMainForm() = default;
 
+// While a pass runs, the controls that would start something else are
+// disabled and Memo1 takes no typing; after it, what the user asked for
+// meanwhile has been dropped, but for a close, which is carried out.
+class TMainForm::PassGuard {
+public:
+    explicit PassGuard(TMainForm& form) : form(form), focused(QApplication::focusWidget()) {
+        form.passRunning = true;
+        // A disabled button would hand its focus on to the next control, a
+        // memo, which then lights its block; the window holds it meanwhile.
+        if (focused == form.Button1 || focused == form.Button2 || focused == form.Button3)
+            form.setFocus(Qt::OtherFocusReason);
+        SetIdle(false);
+    }
+    ~PassGuard() {
+        // Input that came during the last step still meets disabled controls.
+        QCoreApplication::processEvents();
+        SetIdle(true);
+        if (focused && QApplication::focusWidget() == &form)
+            focused->setFocus(Qt::OtherFocusReason);
+        form.passRunning = false;
+        if (std::exchange(form.closeAfterPass, false))
+            QMetaObject::invokeMethod(&form, &QWidget::close, Qt::QueuedConnection);
+    }
+    PassGuard(const PassGuard&) = delete;
+    PassGuard& operator=(const PassGuard&) = delete;
+
+private:
+    void SetIdle(bool idle) {
+        for (QWidget* button : {form.Button1, form.Button2, form.Button3})
+            button->setEnabled(idle);
+        form.Memo1->setReadOnly(!idle);
+    }
+    TMainForm& form;
+    QPointer<QWidget> focused;
+};
+
 void TMainForm::Button1Click(QObject* /*Sender*/) {
     // Refused before anything changes, so that the memos keep what they hold.
     if (Memo1->TextBytes() > plaintextLimit)
         throw XTextTooLong(plaintextLimit);
+    const PassGuard running(*this);
     const WaitCursor hourglass;
     PassProgress progress(this);
     // The raw text keeps a no-break space, which toPlainText() turns into a blank.
@@ -197,17 +242,40 @@ void TMainForm::Button1Click(QObject* /*Sender*/) {
     Marks.Clear();
     ClearAndRepaint(Memo2);
     ClearAndRepaint(Memo3);
+    try {
+        const Pass pass(Engine, plaintext);
+        const QByteArray cipher = pass.CipherBytes();
+        Memo2->SetBytes(cipher);
+        progress.Step(1, QStringLiteral("Entschl\u00FCsseln \u2026"));
+        const QString deciphered = MemoText(pass.Deciphered());
+        // Qt's text layout does not check its allocations: room for it, about
+        // 64 bytes a character, is asked for first, and its lack is a throw.
+        if (void* room = std::malloc(static_cast<std::size_t>(deciphered.size()) * 64 + 1))
+            std::free(room);
+        else
+            throw std::bad_alloc();
+        progress.Step(2, QStringLiteral("Entschl\u00FCsselten Text anzeigen \u2026"));
+        SetMemoText(Memo3, deciphered);
+        progress.Step(3, QStringLiteral("Bl\u00F6cke markieren \u2026"));
+        Marks.Show(cipher, plaintext.size());
+        progress.Step(PassProgress::Steps, QString());
+    } catch (...) {
+        // A pass that failed half way, for want of memory, shows nothing
+        // of itself: Memo2 and Memo3 empty, as before it began.
+        Marks.Clear();
+        ClearAndRepaint(Memo2);
+        ClearAndRepaint(Memo3);
+        throw;
+    }
+}
 
-    const Pass pass(Engine, plaintext);
-    const QByteArray cipher = pass.CipherBytes();
-    Memo2->SetBytes(cipher);
-    progress.Step(1, QStringLiteral("Entschl\u00FCsseln \u2026"));
-    const QString deciphered = MemoText(pass.Deciphered());
-    progress.Step(2, QStringLiteral("Entschl\u00FCsselten Text anzeigen \u2026"));
-    SetMemoText(Memo3, deciphered);
-    progress.Step(3, QStringLiteral("Bl\u00F6cke markieren \u2026"));
-    Marks.Show(cipher, plaintext.size());
-    progress.Step(PassProgress::Steps, QString());
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (passRunning) {
+        closeAfterPass = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TMainForm::Button2Click(QObject* /*Sender*/) {
@@ -334,7 +402,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         // there: the file is looked at once, not at every move.
         if (event->type() == QEvent::DragEnter)
             draggedPicture = DroppedPictureFile(drop->mimeData());
-        if (!draggedPicture.isEmpty()) {
+        if (!draggedPicture.isEmpty() && !passRunning) {
             drop->acceptProposedAction();
             if (event->type() == QEvent::Drop)
                 Dispatch([this, path = draggedPicture] { Button3Click(this, path); });

@@ -45,6 +45,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A close during a pass waits for its end.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Memo1Changed(int position, int charsRemoved, int charsAdded);
@@ -63,6 +65,9 @@ private:
     qsizetype plaintextLimit = 0;
     BlockMarks Marks;                   // the blocks of the last pass, shown in the memos
     QPointer<TPictureForm> pictureForm; // while it is open
+    class PassGuard;
+    bool passRunning = false;
+    bool closeAfterPass = false;
 };
 
 // The one main window, from its creation to the end of the program.

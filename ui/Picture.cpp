@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <new>
 
 namespace {
 
@@ -84,7 +85,8 @@ TPictureForm::TPictureForm(IDEAKey* key, QWidget* owner) : QWidget(owner, Qt::Wi
     // Escape closes the window wherever the focus is, on a picture too.
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(close, &QShortcut::activated, this, &QWidget::close);
-    Show(pictures.front());
+    if (!Show(pictures.front()))
+        throw std::bad_alloc();
 }
 
 TPictureForm::~TPictureForm() = default;
@@ -112,8 +114,9 @@ QString TPictureForm::HelpText() {
         "Klartext und Chiffretext; er wird in allen drei Bildern markiert. Im ECB-Bild werden "
         "alle anderen Blöcke mit demselben Chiffretext getönt und umrandet. Escape schließt "
         "das Fenster.\n\n"
-        "„Öffnen …“ liest jedes Bildformat, das Qt kennt (PNG, JPEG, BMP, GIF, PPM …), bis "
-        "8192 × 8192 Pixel; Bilder lassen sich auch auf das Fenster ziehen. „Speichern …“ "
+        "„Öffnen …“ liest jedes Bildformat, das Qt kennt (PNG, JPEG, BMP, GIF, PPM …), außer "
+        "SVG, dessen Zeichnungen andere Dateien nachladen können, bis 8192 × 8192 Pixel; Bilder "
+        "lassen sich auch auf das Fenster ziehen. „Speichern …“ "
         "schreibt das ECB- oder das CBC-Bild als PNG, das CBC-Bild mit seinem IV als Text "
         "„IV“ (16 Hex-Ziffern).");
 }
@@ -123,9 +126,18 @@ void TPictureForm::Renew() {
         Show(pictures[static_cast<std::size_t>(ComboBox1->currentIndex())]);
 }
 
-void TPictureForm::Show(const QImage& picture) {
+bool TPictureForm::Show(const QImage& picture) {
     const WaitCursor hourglass;
-    auto next = std::make_unique<PicturePass>(Engine, picture, RandomVector());
+    std::unique_ptr<PicturePass> next;
+    try {
+        next = std::make_unique<PicturePass>(Engine, picture, RandomVector());
+    } catch (const XNoMemoryForPicture& e) {
+        ShowFailure(NoMemoryText(e.Size));
+        return false;
+    } catch (const std::bad_alloc&) {
+        ShowFailure(NoMemoryText(picture.size()));
+        return false;
+    }
     pass = std::move(next);
     pointedBlock = -1;
     View1->SetPicture(pass->Original());
@@ -133,50 +145,64 @@ void TPictureForm::Show(const QImage& picture) {
     View3->SetPicture(pass->CBCPicture());
     View3->SetNote(QStringLiteral("IV: %1").arg(VectorHex(pass->Vector())));
     Label6->setText(pass->Verified()
-                        ? QStringLiteral("✔ Geprüft: Beide Chiffretexte ergeben entschlüsselt "
-                                         "Byte für Byte wieder das Original. Beide sind richtig "
-                                         "verschlüsselt; nur eines verbirgt das Bild.")
-                        : QStringLiteral("✘ Fehler: Ein Chiffretext ergibt entschlüsselt nicht "
-                                         "das Original."));
+                        ? QStringLiteral("✔ Geprüft: Beide Chiffretexte ergeben "
+                                         "entschlüsselt Byte für Byte wieder das "
+                                         "Original. Beide sind richtig verschlüsselt; nur "
+                                         "eines verbirgt das Bild.")
+                        : QStringLiteral("✘ Fehler: Ein Chiffretext ergibt entschlüsselt "
+                                         "nicht das Original."));
     PointAt({-1, -1});
+    return true;
+}
+
+void TPictureForm::ShowFailure(const QString& why) {
+    // The pictures in view stay, and so does the entry of the list they belong to.
+    Label6->setText(QStringLiteral("✘ %1 Es bleibt das bisherige Bild.").arg(why));
+    const QSignalBlocker quiet(ComboBox1);
+    ComboBox1->setCurrentIndex(shownEntry);
 }
 
 void TPictureForm::ComboBox1Changed(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= pictures.size())
         return;
     SetMessage({});
-    Show(pictures[static_cast<std::size_t>(index)]);
+    if (Show(pictures[static_cast<std::size_t>(index)]))
+        shownEntry = index;
 }
 
 void TPictureForm::OpenFile(const QString& path) {
-    LoadedPicture loaded = [&] {
+    LoadedPicture loaded;
+    try {
         const WaitCursor hourglass;
-        return LoadPictureFile(path);
-    }();
+        loaded = LoadPictureFile(path);
+    } catch (const XNoMemoryForPicture& e) {
+        ShowFailure(NoMemoryText(e.Size));
+        return;
+    }
     if (!loaded.Error.isEmpty()) {
         SetMessage(loaded.Error);
         return;
     }
+    SetMessage({});
+    if (!Show(loaded.Picture))
+        return;
     // One opened file at a time in the list, after the samples.
     const QString name = QStringLiteral("Datei: %1").arg(QFileInfo(path).fileName());
-    {
-        const QSignalBlocker quiet(ComboBox1);
-        if (pictures.size() > samples) {
-            pictures.back() = loaded.Picture;
-            ComboBox1->setItemText(static_cast<int>(samples), name);
-        } else {
-            pictures.push_back(loaded.Picture);
-            ComboBox1->addItem(name);
-        }
-        ComboBox1->setCurrentIndex(static_cast<int>(samples));
+    const QSignalBlocker quiet(ComboBox1);
+    if (pictures.size() > samples) {
+        pictures.back() = loaded.Picture;
+        ComboBox1->setItemText(static_cast<int>(samples), name);
+    } else {
+        pictures.push_back(loaded.Picture);
+        ComboBox1->addItem(name);
     }
-    SetMessage({});
-    Show(pictures.back());
+    shownEntry = static_cast<int>(samples);
+    ComboBox1->setCurrentIndex(shownEntry);
 }
 
 void TPictureForm::Button1Click(QObject* /*Sender*/) {
     QStringList patterns;
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
+    for (const QByteArray& format : PictureFormats())
         patterns << QStringLiteral("*.%1").arg(QString::fromLatin1(format));
     const QString path = QFileDialog::getOpenFileName(
         this, QStringLiteral("Bild öffnen"), QString(),
@@ -291,9 +317,12 @@ QString DroppedPictureFile(const QMimeData* data) {
         if (!url.isLocalFile())
             continue;
         const QString path = url.toLocalFile();
-        const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-        if (QImageReader::supportedImageFormats().contains(suffix) ||
-            !QImageReader::imageFormat(path).isEmpty())
+        // Looked into only when it is a file: a FIFO would keep the reader waiting.
+        if (!QFileInfo(path).isFile())
+            continue;
+        const QList<QByteArray> formats = PictureFormats();
+        if (formats.contains(QFileInfo(path).suffix().toLower().toLatin1()) ||
+            formats.contains(QImageReader::imageFormat(path)))
             return path;
     }
     return {};
