@@ -127,12 +127,7 @@ void HelpTest::button2TellsTheKeysShareOfChance() {
         cycling.push_back(static_cast<std::uint32_t>(i % 4 + 1));
     for (const Case& c :
          {Case{std::vector<std::uint32_t>(64, 0), 0}, Case{oneGap, 1}, Case{cycling, 48}}) {
-        FakeClock::UseGaps(7, c.Gaps);
-        WhenModal([](QWidget* modal) {
-            for (int i = 0; i < 64; ++i)
-                QTest::keyClick(modal, Qt::Key_A);
-        });
-        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        GenerateKey(*form, c.Gaps);
         QVERIFY2(form->Button2->toolTip().contains(
                      QStringLiteral("%1 der 64 Bitpaare nicht null").arg(c.NonZero)),
                  qPrintable(form->Button2->toolTip()));

@@ -59,6 +59,9 @@ private slots:
     void aGeneratedKeyIsUsedByLaterPasses();
     void closingTheDialogEarlyKeepsTheKey();
     void aKeyHeldPastTheDialogTypesNothing();
+    void ctrlTabLeavesMemo1();
+    void theKeyDialogIsADialogOfTheMainWindow();
+    void pastingOverAMarkedTextWarnsOfNothing();
 
 private:
     std::unique_ptr<TMainForm> form;
@@ -510,12 +513,7 @@ void MainWindowTest::aGeneratedKeyIsUsedByLaterPasses() {
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     const QString zeroHex = form->Memo2->toPlainText();
 
-    FakeClock::UseGaps(7, VariedGaps());
-    WhenModal([](QWidget* modal) {
-        for (int i = 0; i < 64; ++i)
-            QTest::keyClick(modal, Qt::Key_Return);
-    });
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    GenerateKey(*form);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(form->Label1->text().isEmpty());
 
@@ -573,6 +571,50 @@ void MainWindowTest::aKeyHeldPastTheDialogTypesNothing() {
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_X);
     TypeText(form->Memo1, QStringLiteral("e"));
     QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("Briefe"));
+}
+
+void MainWindowTest::ctrlTabLeavesMemo1() {
+    form->Memo1->setFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), form->Button1);
+    form->Memo1->setFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), form->Memo3);
+    // Neither typed a tab; Tab alone still does.
+    QVERIFY(form->Memo1->toPlainText().isEmpty());
+    form->Memo1->setFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_Tab);
+    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("\t"));
+}
+
+void MainWindowTest::theKeyDialogIsADialogOfTheMainWindow() {
+    Qt::WindowFlags flags;
+    QWidget* parent = nullptr;
+    WhenModal([&](QWidget* modal) {
+        flags = modal->windowFlags();
+        parent = modal->parentWidget();
+        modal->close();
+    });
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    QCOMPARE(parent, form.get());
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+}
+
+void MainWindowTest::pastingOverAMarkedTextWarnsOfNothing() {
+    // The marks of the pass lie at positions of the text pasted over: Qt
+    // warned that one was out of range.
+    form->Memo1->setFocus();
+    QTest::keyClicks(form->Memo1, QStringLiteral("Hallo Welt 12345"));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    form->Memo1->setFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QStringLiteral("X \U0001F600 \u4E2D \u03A9"));
+    form->Memo1->paste();
+    QApplication::processEvents();
+    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("X ? ? ?"));
 }
 
 QTEST_MAIN(MainWindowTest)
