@@ -45,18 +45,24 @@ outlined=$(pixels_of "$work/pointed.png" '#FF00FF' "$region")
 ((outlined > 200)) || fail "pointing at the ECB picture outlines no equal blocks ($outlined pixels)"
 import -window root "$artifacts/picture-window.png"
 
-# A picture of one's own through "Öffnen …" (Alt+F) and the file dialog.
+# Opens the picture file $1 through "Öffnen …" (Alt+F) and the file dialog,
+# with the keyboard, and moves the pointer off the pictures.
+open_through_dialog() {
+    xdotool key alt+f
+    timeout 10 xdotool search --sync --onlyvisible --name '^Bild öffnen$' >/dev/null ||
+        fail "no file dialog for $1"
+    sleep 0.5
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+    wait_for 10 sh -c '! xdotool search --onlyvisible --name "^Bild öffnen\$" >/dev/null' ||
+        fail "the file dialog did not close for $1"
+    sleep 0.5
+    xdotool mousemove --window "$picture" 5 "$((HEIGHT - 5))"
+}
+
+# A picture of one's own.
 convert -size 90x60 xc:'#00C000' -fill '#FFFFFF' -draw 'rectangle 30,20 60,40' "$work/eigenes.png"
-xdotool key alt+f
-dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Bild öffnen$' | head -n1) ||
-    fail "no file dialog"
-sleep 0.5
-xdotool type --delay 10 "$work/eigenes.png"
-xdotool key Return
-wait_for 10 sh -c '! xdotool search --onlyvisible --name "^Bild öffnen\$" >/dev/null' ||
-    fail "the file dialog did not close"
-sleep 0.5
-xdotool mousemove --window "$picture" 5 "$((HEIGHT - 5))"
+open_through_dialog "$work/eigenes.png"
 import -window "$picture" "$work/opened.png"
 green=$(pixels_of "$work/opened.png" '#00C000' "${third}x$((HEIGHT / 2))+0+0")
 ((green > 5000)) || fail "the opened picture is not shown ($green green pixels)"
@@ -65,16 +71,8 @@ import -window root "$artifacts/picture-window-opened.png"
 # A logo far larger than its panel: reduced, the CBC picture stays noise
 # (neighbouring screen pixels differ) instead of averaging to flat grey.
 convert -size 4000x3000 xc:'#2060C0' -fill '#FFD000' -draw 'circle 2000,1500 2000,400' "$work/logo.png"
-xdotool key alt+f
-timeout 10 xdotool search --sync --onlyvisible --name '^Bild öffnen$' >/dev/null || fail "no file dialog for the logo"
-sleep 0.5
-xdotool type --delay 10 "$work/logo.png"
-xdotool key Return
-wait_for 10 sh -c '! xdotool search --onlyvisible --name "^Bild öffnen\$" >/dev/null' ||
-    fail "the file dialog did not close for the logo"
-sleep 2
-xdotool mousemove --window "$picture" 5 "$((HEIGHT - 5))"
-sleep 0.3
+open_through_dialog "$work/logo.png"
+sleep 1.5
 import -window "$picture" "$work/logo-window.png"
 import -window root "$artifacts/picture-window-large.png"
 # The CBC panel, the right third, a band well inside the picture.
