@@ -1,6 +1,7 @@
 #include "PlainMemo.h"
 
 #include "EventDispatch.h"
+#include "Memos.h"
 #include "text/Codepage.h"
 #include "text/Pass.h"
 
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextDocumentLayout>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
@@ -128,13 +130,6 @@ bool OnlyFace(const QTextCharFormat& format, const QColor& text) {
            (format.foreground().style() == Qt::SolidPattern && format.foreground().color() == text);
 }
 
-bool SameDecorations(const QList<HexView::Decoration>& a, const QList<HexView::Decoration>& b) {
-    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
-                      [](const HexView::Decoration& x, const HexView::Decoration& y) {
-                          return x.Characters == y.Characters && x.Format == y.Format;
-                      });
-}
-
 } // namespace
 
 PlainMemo::PlainMemo(QWidget* parent) : QPlainTextEdit(parent) {
@@ -144,6 +139,82 @@ PlainMemo::PlainMemo(QWidget* parent) : QPlainTextEdit(parent) {
     // changes; a memo made inside a form has the form's already.
     doc->setDefaultFont(font());
     setDocument(doc);
+    connect(doc, &QTextDocument::contentsChange, this, [this] { layoutsKept = false; });
+}
+
+QString PlainMemo::Text(Span range) const {
+    const QString raw = document()->toRawText();
+    return range.First == 0 && range.End >= raw.size()
+               ? raw
+               : raw.mid(range.First, range.End - range.First);
+}
+
+// Read from the lines of the layouts: asking for the position at a point
+// would lay out a long paragraph once more each time. The vertical scroll bar
+// counts lines.
+Span PlainMemo::VisibleCharacters() const {
+    const int top = verticalScrollBar()->value();
+    QTextBlock block = document()->findBlockByLineNumber(top);
+    int line = top - (block.isValid() ? block.firstLineNumber() : 0);
+    const int height = viewport()->height();
+    const QFontMetrics metrics = fontMetrics();
+    // A block not laid out yet is taken as far as a full view could reach.
+    const qsizetype screenful =
+        qsizetype{viewport()->width() / std::max(1, metrics.averageCharWidth()) + 1} *
+        (height / std::max(1, metrics.lineSpacing()) + 1);
+    qsizetype first = -1;
+    qsizetype end = 0;
+    qreal covered = 0;
+    for (; block.isValid() && covered <= height; block = block.next(), line = 0) {
+        if (!block.isVisible())
+            continue;
+        const QTextLayout* layout = block.layout();
+        if (!layout || layout->lineCount() == 0) {
+            if (first < 0)
+                first = block.position();
+            end = std::min<qsizetype>(block.position() + block.length(), first + screenful);
+            covered += metrics.lineSpacing();
+            continue;
+        }
+        for (; line < layout->lineCount() && covered <= height; ++line) {
+            const QTextLine text = layout->lineAt(line);
+            if (first < 0)
+                first = block.position() + text.textStart();
+            end = block.position() + text.textStart() + text.textLength();
+            covered += text.height();
+        }
+    }
+    return first < 0 ? Span{} : Span{first, end};
+}
+
+QRect PlainMemo::CharacterRect(qsizetype position) const {
+    // From the cursor before the character to the one after it, on one line.
+    QTextCursor at(document());
+    at.setPosition(static_cast<int>(std::clamp<qsizetype>(position, 0, Length())));
+    const QRect left = cursorRect(at);
+    at.setPosition(static_cast<int>(std::clamp<qsizetype>(position + 1, 0, Length())));
+    const QRect right = cursorRect(at);
+    const int end = right.top() == left.top() ? right.x() : left.x();
+    return QRect(left.topLeft(), QPoint(end - 1, left.bottom()));
+}
+
+qsizetype PlainMemo::CharacterAt(QPoint point) const {
+    // The boundary nearest to the point, or the one before, and only where
+    // the point lies on that character.
+    const QTextCursor nearest = cursorForPosition(point);
+    qsizetype position = nearest.position();
+    if (point.x() < cursorRect(nearest).x())
+        --position;
+    if (position < 0 || position >= Length())
+        return -1;
+    return CharacterRect(position).contains(point) ? position : -1;
+}
+
+void PlainMemo::Watch(QObject* context, const std::function<void()>& moved,
+                      const std::function<void()>& edited) {
+    connect(this, &QPlainTextEdit::cursorPositionChanged, context, moved);
+    connect(this, &QPlainTextEdit::selectionChanged, context, moved);
+    connect(document(), &QTextDocument::contentsChange, context, edited);
 }
 
 qsizetype PlainMemo::TextBytes() const {
@@ -162,16 +233,21 @@ void PlainMemo::insertFromMimeData(const QMimeData* source) {
     });
 }
 
-void PlainMemo::SetDecorations(const QList<HexView::Decoration>& marks) {
+void PlainMemo::SetDecorations(const QList<Decoration>& marks) {
+    // A mark placed on a long paragraph would shape all of it again.
+    if (!layoutsKept) {
+        KeepLongLayouts(this);
+        layoutsKept = true;
+    }
     decorations = marks;
     ApplyDecorations();
 }
 
 void PlainMemo::ApplyDecorations() {
     const QColor text = palette().color(QPalette::Text);
-    QList<HexView::Decoration> faces;
+    QList<Decoration> faces;
     QList<QTextEdit::ExtraSelection> selections;
-    for (const HexView::Decoration& mark : decorations) {
+    for (const Decoration& mark : decorations) {
         if (OnlyFace(mark.Format, text)) {
             faces.append(mark);
             continue;
@@ -186,7 +262,7 @@ void PlainMemo::ApplyDecorations() {
     }
     // Drawn anew once the events of the moment are done: a pass takes the
     // marks off and puts the same ones back, which then costs no painting.
-    if (!SameDecorations(faces, backdrops)) {
+    if (faces != backdrops) {
         backdrops = faces;
         if (!checkPending) {
             checkPending = true;
@@ -194,7 +270,7 @@ void PlainMemo::ApplyDecorations() {
                 this,
                 [this] {
                     checkPending = false;
-                    if (!SameDecorations(backdrops, shown)) {
+                    if (backdrops != shown) {
                         shown = backdrops;
                         viewport()->update();
                     }
@@ -239,7 +315,7 @@ void PlainMemo::PaintBackdrops(const QRect& exposed) {
         const qsizetype start = block.position();
         auto mark = std::lower_bound(
             backdrops.cbegin(), backdrops.cend(), start,
-            [](const HexView::Decoration& d, qsizetype at) { return d.Characters.End <= at; });
+            [](const Decoration& d, qsizetype at) { return d.Characters.End <= at; });
         // The first line that reaches into exposed: the lines lie one below
         // the other.
         int first = 0;
