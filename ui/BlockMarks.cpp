@@ -6,7 +6,6 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QColor>
-#include <QFontInfo>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -210,8 +209,8 @@ void BlockMarks::Refresh(int m) {
         greyed.setForeground(colours.Faded(faces[m]));
         marks.append({{0, length}, greyed});
     } else if (Current(m) && length > 0) {
-        // Bold only in a fixed-pitch font, where it moves no glyph.
-        const bool bold = QFontInfo(memo.Widget()->font()).fixedPitch();
+        // Bold only where it moves no glyph.
+        const bool bold = memo.FixedPitch();
         const Span visible = BlocksOf(m, Intersect(memo.VisibleCharacters(), {0, length}));
         for (qsizetype b = visible.First; b < visible.End; ++b) {
             QTextCharFormat format;

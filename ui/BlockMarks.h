@@ -56,8 +56,8 @@ private:
     enum { Plain, Cipher, Deciphered, MemoCount };
 
     bool Current(int memo) const;
-    // The format of block's decoration; false where it has none. bold where
-    // the memo's font is fixed-pitch.
+    // The format of block's decoration; false where it has none. bold for a
+    // memo whose glyphs it moves not.
     bool FormatOf(int memo, qsizetype block, bool bold, QTextCharFormat& format) const;
     int MemoOf(const QObject* object) const;
     Span BlocksOf(int memo, Span characters) const;

@@ -46,6 +46,7 @@ public:
     Span VisibleCharacters() const override { return Layout().VisibleCharacters(); }
     qsizetype CharacterAt(QPoint point) const override { return Layout().CharacterAt(point); }
     QRect CharacterRect(qsizetype position) const override;
+    bool FixedPitch() const override { return true; }
     qsizetype Position() const override { return position; }
     qsizetype Anchor() const override { return anchor; }
     void Watch(QObject* context, const std::function<void()>& moved,

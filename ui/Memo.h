@@ -30,6 +30,9 @@ public:
     virtual qsizetype CharacterAt(QPoint point) const = 0;
     // The cell of the character at position.
     virtual QRect CharacterRect(qsizetype position) const = 0;
+    // Whether every character has a cell of one width, which a bold weight
+    // keeps, so that it moves no glyph.
+    virtual bool FixedPitch() const = 0;
 
     virtual qsizetype Position() const = 0;
     virtual qsizetype Anchor() const = 0;

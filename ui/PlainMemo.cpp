@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -130,6 +131,18 @@ bool OnlyFace(const QTextCharFormat& format, const QColor& text) {
            (format.foreground().style() == Qt::SolidPattern && format.foreground().color() == text);
 }
 
+// Whether format changes the glyphs of the text it lies on: a font property
+// but the lines drawn over or through the text.
+bool ChangesGlyphs(const QTextCharFormat& format) {
+    const auto properties = format.properties();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        if (it.key() >= QTextFormat::FirstFontProperty &&
+            it.key() <= QTextFormat::LastFontProperty && it.key() != QTextFormat::FontOverline &&
+            it.key() != QTextFormat::FontStrikeOut && it.key() != QTextFormat::FontUnderline)
+            return true;
+    return false;
+}
+
 } // namespace
 
 PlainMemo::PlainMemo(QWidget* parent) : QPlainTextEdit(parent) {
@@ -139,7 +152,10 @@ PlainMemo::PlainMemo(QWidget* parent) : QPlainTextEdit(parent) {
     // changes; a memo made inside a form has the form's already.
     doc->setDefaultFont(font());
     setDocument(doc);
-    connect(doc, &QTextDocument::contentsChange, this, [this] { layoutsKept = false; });
+    connect(doc, &QTextDocument::contentsChange, this, [this] {
+        layoutsKept = false;
+        laidOutMoved = !laidOut.isEmpty();
+    });
 }
 
 QString PlainMemo::Text(Span range) const {
@@ -246,10 +262,15 @@ void PlainMemo::SetDecorations(const QList<Decoration>& marks) {
 void PlainMemo::ApplyDecorations() {
     const QColor text = palette().color(QPalette::Text);
     QList<Decoration> faces;
+    QList<Decoration> glyphs;
     QList<QTextEdit::ExtraSelection> selections;
     for (const Decoration& mark : decorations) {
         if (OnlyFace(mark.Format, text)) {
             faces.append(mark);
+            continue;
+        }
+        if (ChangesGlyphs(mark.Format)) {
+            glyphs.append(mark);
             continue;
         }
         QTextEdit::ExtraSelection selection;
@@ -278,8 +299,44 @@ void PlainMemo::ApplyDecorations() {
                 Qt::QueuedConnection);
         }
     }
+    LayOutGlyphMarks(glyphs);
     // Qt repaints only the selections that changed.
     setExtraSelections(selections);
+}
+
+void PlainMemo::LayOutGlyphMarks(const QList<Decoration>& marks) {
+    if (marks == laidOut && !laidOutMoved)
+        return;
+    // The formats of each paragraph touched, by its position: none where
+    // marks were and are no more.
+    std::map<int, QList<QTextLayout::FormatRange>> formats;
+    QTextDocument* doc = document();
+    for (QTextBlock block = doc->begin(); laidOutMoved && block.isValid(); block = block.next())
+        if (!block.layout()->formats().isEmpty())
+            formats[block.position()];
+    for (const Decoration& mark : laidOut)
+        for (QTextBlock block = doc->findBlock(static_cast<int>(mark.Characters.First));
+             !laidOutMoved && block.isValid() && block.position() < mark.Characters.End;
+             block = block.next())
+            formats[block.position()];
+    for (const Decoration& mark : marks)
+        for (QTextBlock block = doc->findBlock(static_cast<int>(mark.Characters.First));
+             block.isValid() && block.position() < mark.Characters.End; block = block.next()) {
+            const qsizetype first = std::max<qsizetype>(mark.Characters.First, block.position());
+            const qsizetype end =
+                std::min<qsizetype>(mark.Characters.End, block.position() + block.length() - 1);
+            if (first < end)
+                formats[block.position()].append({static_cast<int>(first - block.position()),
+                                                  static_cast<int>(end - first), mark.Format});
+        }
+    laidOut = marks;
+    laidOutMoved = false;
+    // Laid out and drawn anew; the text, its undo and its copies stay.
+    for (const auto& [position, ranges] : formats) {
+        const QTextBlock block = doc->findBlock(position);
+        block.layout()->setFormats(ranges);
+        doc->markContentsDirty(position, block.length());
+    }
 }
 
 void PlainMemo::changeEvent(QEvent* event) {

@@ -31,6 +31,8 @@ public:
     Span VisibleCharacters() const override;
     qsizetype CharacterAt(QPoint point) const override;
     QRect CharacterRect(qsizetype position) const override;
+    // Laid out by each glyph's own advance, which a bold weight changes.
+    bool FixedPitch() const override { return false; }
     qsizetype Position() const override { return textCursor().position(); }
     qsizetype Anchor() const override { return textCursor().anchor(); }
     void Watch(QObject* context, const std::function<void()>& moved,
@@ -46,6 +48,7 @@ protected:
 
 private:
     void ApplyDecorations();
+    void LayOutGlyphMarks(const QList<Decoration>& marks);
     void PaintBackdrops(const QRect& exposed);
 
     qsizetype pasteLimit = -1;
@@ -53,9 +56,13 @@ private:
     // The decorations that only lay a face under text of the memo's own
     // colour: the memo paints them itself under its text, the way Qt paints
     // an extra selection, but in time that does not grow with their number.
-    // Every other decoration is an extra selection.
+    // A decoration that changes glyphs, a font weight, which an extra
+    // selection cannot, goes into the formats of its paragraphs' layouts, as
+    // a syntax highlighter's do; every other one is an extra selection.
     QList<Decoration> backdrops;
-    QList<Decoration> shown; // the backdrops last drawn in all of the viewport
+    QList<Decoration> laidOut; // the decorations in the layouts' formats
+    bool laidOutMoved = false; // the text changed since they went in
+    QList<Decoration> shown;   // the backdrops last drawn in all of the viewport
     bool checkPending = false;
     // Whether the long paragraphs keep their glyphs since the text last
     // changed: they do once the memo has marks, which follow the cursor.
