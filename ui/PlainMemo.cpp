@@ -2,6 +2,7 @@
 
 #include "EventDispatch.h"
 #include "Memos.h"
+#include "WrappingLayout.h"
 #include "text/Codepage.h"
 #include "text/Pass.h"
 
@@ -9,113 +10,16 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QTextLayout>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <map>
 
 namespace {
-
-// The layout of QPlainTextEdit with lines found in linear time: each line is
-// first filled by Qt's break-anywhere layout, which measures only the line;
-// where that ends inside a word and the line holds a break opportunity, the
-// line is laid out again by words, which measures the next word once more.
-class WrappingLayout : public QPlainTextDocumentLayout {
-public:
-    explicit WrappingLayout(QTextDocument* document) : QPlainTextDocumentLayout(document) {}
-
-    QRectF blockBoundingRect(const QTextBlock& block) const override {
-        if (block.isValid() && block.layout()->lineCount() == 0)
-            const_cast<WrappingLayout*>(this)->LayOut(block);
-        return QPlainTextDocumentLayout::blockBoundingRect(block);
-    }
-
-protected:
-    void documentChanged(int from, int charsRemoved, int charsAdded) override {
-        QTextDocument* doc = document();
-        const QTextBlock first = doc->findBlock(from);
-        const QTextBlock last = doc->findBlock(std::max(0, from + charsRemoved + charsAdded - 1));
-        // An edit within one paragraph: Qt's layout would lay it out at once
-        // by its own lines; the rest it leaves to blockBoundingRect().
-        if (first == last && doc->blockCount() == blockCount && first.isValid() &&
-            first.length() > 0) {
-            const qreal before = blockBoundingRect(first).height();
-            LayOut(first);
-            if (blockBoundingRect(first).height() == before)
-                emit updateBlock(first);
-            else
-                emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
-            return;
-        }
-        blockCount = doc->blockCount();
-        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
-    }
-
-private:
-    void LayOut(const QTextBlock& block) {
-        QTextDocument* doc = document();
-        const qreal margin = doc->documentMargin();
-        QTextLayout* layout = block.layout();
-        const QTextOption option = doc->defaultTextOption();
-        const bool either = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
-        QTextOption anywhere = option;
-        anywhere.setWrapMode(QTextOption::WrapAnywhere);
-        QTextOption words = option;
-        words.setWrapMode(QTextOption::WordWrap);
-        // The width QPlainTextEdit set, which only the frame's rectangle tells.
-        const qreal textWidth = frameBoundingRect(doc->rootFrame()).width();
-        qreal width = textWidth > 0 ? textWidth : qreal(INT_MAX);
-        width -= 2 * margin;
-
-        // Break opportunities, taken in order as the lines go on.
-        const QString text = block.text();
-        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
-        qsizetype next = breaks.toNextBoundary(); // the first one not yet passed
-        qsizetype lastBefore = -1;                // the last one passed
-
-        layout->setTextOption(either ? anywhere : option);
-        layout->beginLayout();
-        qreal height = 0;
-        for (;;) {
-            QTextLine line = layout->createLine();
-            if (!line.isValid())
-                break;
-            line.setLeadingIncluded(true);
-            line.setLineWidth(width);
-            const qsizetype start = line.textStart();
-            const qsizetype end = start + line.textLength();
-            while (either && next >= 0 && next < end) {
-                lastBefore = next;
-                next = breaks.toNextBoundary();
-            }
-            if (either && end < text.size() && next != end && lastBefore > start) {
-                layout->setTextOption(words);
-                line.setLineWidth(width);
-                layout->setTextOption(anywhere);
-            }
-            line.setPosition(QPointF(margin, height));
-            height += line.height();
-            if (line.leading() < 0)
-                height += std::ceil(line.leading());
-        }
-        layout->endLayout();
-
-        const int lines = doc->lineCount();
-        const_cast<QTextBlock&>(block).setLineCount(block.isVisible() ? layout->lineCount() : 0);
-        if (doc->lineCount() != lines)
-            emit documentSizeChanged(documentSize());
-    }
-
-    int blockCount = 1; // as the base layout counts them
-};
 
 // Whether format only lays a solid face under the text, the text in colour
 // text as without it.
