@@ -2,6 +2,7 @@
 #include "tests/text/Expected.h"
 #include "text/Codepage.h"
 #include "text/Pass.h"
+#include "ui/Decoration.h"
 #include "ui/HexView.h"
 #include "ui/Main.h"
 #include "ui/PlainMemo.h"
@@ -73,6 +74,7 @@ private slots:
     void hexSelectsByKeysAndMouse();
     void hexOfAPassTooLongForQtsLayoutIsShown();
     void hexIsReadAsText();
+    void aRowIsDrawnInRunsOfOneFormat();
     void everyPropertyOfADecorationIsDrawn_data();
     void everyPropertyOfADecorationIsDrawn();
     void plainMemoWrapsAsQtDoes_data();
@@ -182,6 +184,29 @@ void MemosTest::hexIsReadAsText() {
     text->setSelection(0, 5, 14);
     QCOMPARE(Copy(form->Memo2), form->Memo2->toPlainText().mid(5, 9));
     QVERIFY(memo->state().readOnly);
+}
+
+void MemosTest::aRowIsDrawnInRunsOfOneFormat() {
+    QTextCharFormat tint, shade, selected;
+    tint.setBackground(Qt::yellow);
+    shade.setBackground(Qt::darkYellow);
+    shade.setFontUnderline(true);
+    selected.setBackground(Qt::blue);
+    selected.setForeground(Qt::white);
+    QTextCharFormat shadeSelected = shade;
+    shadeSelected.merge(selected);
+    const QList<Decoration> marks{{{0, 5}, tint}, {{5, 10}, shade}, {{20, 30}, tint}};
+    // A row from 2 to 24, the selection from 8 to 22: the selection keeps
+    // the underline beneath it, a gap between marks has no format.
+    QCOMPARE(Runs(marks, {2, 24}, {8, 22}, selected), (QList<Decoration>{{{2, 5}, tint},
+                                                                         {{5, 8}, shade},
+                                                                         {{8, 10}, shadeSelected},
+                                                                         {{10, 22}, selected},
+                                                                         {{22, 24}, tint}}));
+    // Without a selection, and where marks of one format meet, one run.
+    QCOMPARE(Runs({{{0, 5}, tint}, {{5, 10}, tint}}, {0, 12}, {}, selected),
+             (QList<Decoration>{{{0, 10}, tint}, {{10, 12}, {}}}));
+    QCOMPARE(Runs({}, {4, 9}, {}, selected), (QList<Decoration>{{{4, 9}, {}}}));
 }
 
 void MemosTest::everyPropertyOfADecorationIsDrawn_data() {
