@@ -11,7 +11,7 @@ class QRectF;
 class QString;
 
 // A format laid over a range of a memo's characters, as the block marks draw
-// them: it leaves the text, its layout, copies and undo alone.
+// them: it leaves the text, copies and undo alone.
 struct Decoration {
     Span Characters;
     QTextCharFormat Format;
