@@ -240,13 +240,16 @@ void CommandLineTest::theKeyFromStandardInputAndNotInTheArguments() {
     process.start(QStringLiteral(KOLVANE_PROGRAM), second);
     QVERIFY(process.waitForStarted());
     const QString cmdline = QStringLiteral("/proc/%1/cmdline").arg(process.processId());
+    // Read as another process reads it, until the key is seen gone. Right
+    // after the start the file may still be empty, while the program is
+    // being loaded; after the end it stays empty.
     bool hidden = false;
-    for (int waited = 0; !hidden && waited < 20000; waited += 2) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!hidden && clock.elapsed() < 20000) {
         const QByteArray seen = Contents(cmdline);
-        if (seen.isEmpty())
-            break;
         hidden = seen.contains("--bild") && !seen.contains(Key.toLatin1());
-        QThread::msleep(2);
+        QThread::msleep(1);
     }
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitCode(), 0);
