@@ -16,6 +16,18 @@ constexpr std::uint64_t Chunk = 1 << 14;
 
 } // namespace
 
+std::optional<KnownBlock> KnownBlockOf(const QByteArray& plaintext, const QByteArray& cipher,
+                                       qsizetype index) {
+    const qsizetype at = 8 * index;
+    if (index < 0 || cipher.size() < at + 8)
+        return std::nullopt;
+    KnownBlock block{};
+    const QByteArray plain = plaintext.mid(at, 8);
+    std::memcpy(block.Plain, plain.constData(), static_cast<std::size_t>(plain.size()));
+    std::memcpy(block.Cipher, cipher.constData() + at, 8);
+    return block;
+}
+
 double KeySearchRun::Progress::KeysPerSecond() const {
     const double seconds = std::chrono::duration<double>(Elapsed).count();
     return seconds > 0 ? static_cast<double>(Tried) / seconds : 0.0;

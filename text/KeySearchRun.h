@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -14,6 +16,12 @@ struct KnownBlock {
     std::uint8_t Plain[8];
     std::uint8_t Cipher[8];
 };
+
+// Block index (0 the first) of a pass's plaintext, the last block filled up
+// with zeros, beside the same block of its ciphertext; none where the
+// ciphertext has no such block.
+std::optional<KnownBlock> KnownBlockOf(const QByteArray& plaintext, const QByteArray& cipher,
+                                       qsizetype index);
 
 // One search for the key of a known block, as an attacker who guessed the
 // start of a text makes it: the keys of KeyOrder from the first on, on every

@@ -68,6 +68,7 @@ private slots:
     void aKeyLateInTheOrderIsNotFoundWithinTheLimits();
     void theSecondBlockRulesOutAChanceHit();
     void cancelStopsAtOnce();
+    void theKnownBlocksOfAPass();
 };
 
 void KeySearchRunTest::findsAGeneratedKeyWhereTheOrderPutsIt_data() {
@@ -185,6 +186,28 @@ void KeySearchRunTest::cancelStopsAtOnce() {
         QTRY_VERIFY(running.Now().Tried > 0);
     }
     QVERIFY(std::chrono::steady_clock::now() - begun < 10s);
+}
+
+void KeySearchRunTest::theKnownBlocksOfAPass() {
+    // The last block zero-filled, as the pass enciphered it; a block the
+    // ciphertext does not have is not known.
+    const QByteArray plaintext("Sehr geehrte");
+    QByteArray cipher;
+    for (int i = 0; i < 16; ++i)
+        cipher += static_cast<char>(0xA0 + i);
+    const auto bytes = [](const std::uint8_t* p) {
+        return QByteArray(reinterpret_cast<const char*>(p), 8);
+    };
+    const std::optional<KnownBlock> first = KnownBlockOf(plaintext, cipher, 0);
+    const std::optional<KnownBlock> second = KnownBlockOf(plaintext, cipher, 1);
+    QVERIFY(first && second);
+    QCOMPARE(bytes(first->Plain), QByteArray("Sehr gee"));
+    QCOMPARE(bytes(first->Cipher), cipher.left(8));
+    QCOMPARE(bytes(second->Plain), QByteArray("hrte\0\0\0\0", 8));
+    QCOMPARE(bytes(second->Cipher), cipher.mid(8));
+    QVERIFY(!KnownBlockOf(plaintext, cipher, 2));
+    QVERIFY(!KnownBlockOf(plaintext, cipher.left(8), 1));
+    QVERIFY(!KnownBlockOf(plaintext, QByteArray(), 0));
 }
 
 QTEST_GUILESS_MAIN(KeySearchRunTest)
