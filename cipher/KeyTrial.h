@@ -36,12 +36,11 @@ struct PathRow {
     // How deep below the dispatch its frames reach, with room to spare.
     std::size_t StackBytes;
 };
-using Path = const PathRow*;
 
 // Every way of this build, widest first; the last, the portable one, runs
 // everywhere.
-std::span<const Path> Paths();
-bool Supported(Path path);
+std::span<const PathRow> Paths();
+bool Supported(const PathRow& path);
 
 // Through the widest supported way, the stack below cleared afterwards.
 std::uint64_t MatchingKeys(const std::uint8_t (*userKeys)[16], std::size_t count,

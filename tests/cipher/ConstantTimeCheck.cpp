@@ -162,24 +162,24 @@ bool CheckKeyTrial(std::mt19937& rng) {
     std::uint8_t cipher[8];
     IDEAEngine::CipherBlock(plain, cipher, sought.EncryptSubkeys());
     bool ok = true;
-    for (const KeyTrial::Path path : KeyTrial::Paths()) {
+    for (const KeyTrial::PathRow& path : KeyTrial::Paths()) {
         if (!KeyTrial::Supported(path)) {
-            std::printf("key trial %s: not available here\n", path->Name);
+            std::printf("key trial %s: not available here\n", path.Name);
             continue;
         }
         MarkSecret(keys, sizeof keys);
         MarkSecret(plain, sizeof plain);
         MarkSecret(cipher, sizeof cipher);
-        std::uint64_t found = path->Function(keys, KeyTrial::MaxKeys, plain, cipher);
+        std::uint64_t found = path.Function(keys, KeyTrial::MaxKeys, plain, cipher);
         MarkPublic(&found, sizeof found);
         MarkPublic(keys, sizeof keys);
         MarkPublic(plain, sizeof plain);
         MarkPublic(cipher, sizeof cipher);
         if (found != std::uint64_t{1} << 9) {
-            std::printf("key trial %s differs\n", path->Name);
+            std::printf("key trial %s differs\n", path.Name);
             ok = false;
         } else {
-            std::printf("key trial %s: checked\n", path->Name);
+            std::printf("key trial %s: checked\n", path.Name);
         }
     }
     return ok;

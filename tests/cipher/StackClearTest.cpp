@@ -241,7 +241,7 @@ TEST(StackClearingKeyTrial, NoKeyTriedStaysInTheStackAfterTheCall) {
     std::sort(patterns.begin(), patterns.end());
     const std::uint8_t plain[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     const std::uint8_t cipher[8] = {};
-    for (const KeyTrial::Path path : KeyTrial::Paths()) {
+    for (const KeyTrial::PathRow& path : KeyTrial::Paths()) {
         if (!KeyTrial::Supported(path))
             continue;
         const UsedStack stack = RunOnOwnStack([&] {

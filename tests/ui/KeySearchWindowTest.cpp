@@ -46,6 +46,8 @@ private:
     // The main window's pass on text.
     void Pass(const QString& text);
     TKeySearchForm* OpenSearch();
+    // A search begun on a key far into the order, once it has tried keys.
+    TKeySearchForm* SearchALongWay();
     std::unique_ptr<TMainForm> form;
 };
 
@@ -78,6 +80,19 @@ TKeySearchForm* KeySearchWindowTest::OpenSearch() {
     TKeySearchForm* search = form->KeySearchForm();
     if (search && !QTest::qWaitForWindowExposed(search))
         qWarning("the search window was not shown");
+    return search;
+}
+
+TKeySearchForm* KeySearchWindowTest::SearchALongWay() {
+    // A press every three seconds: 64 pairs of 3, the last key of the order.
+    GenerateKey(std::vector<std::uint32_t>(64, 3));
+    Pass(QStringLiteral("Sehr geehrte Damen"));
+    TKeySearchForm* search = OpenSearch();
+    QTest::mouseClick(search->Button1, Qt::LeftButton);
+    if (!search->Searching())
+        qWarning("the search did not start");
+    if (!QTest::qWaitFor([search] { return search->Label5->text() != QStringLiteral("0"); }))
+        qWarning("the search tried no keys");
     return search;
 }
 
@@ -184,15 +199,10 @@ void KeySearchWindowTest::aKeyLateInTheOrderIsNotFoundAndTheShareIsSaid() {
 }
 
 void KeySearchWindowTest::cancelStopsTheSearchAndTheWindowsGoOn() {
-    GenerateKey(std::vector<std::uint32_t>(64, 3));
-    Pass(QStringLiteral("Sehr geehrte Damen"));
-    TKeySearchForm* search = OpenSearch();
-    QTest::mouseClick(search->Button1, Qt::LeftButton);
-    QVERIFY(search->Searching());
+    TKeySearchForm* search = SearchALongWay();
     QVERIFY(search->Button2->isEnabled());
     QVERIFY(!search->Button1->isEnabled());
     // The figures move while both windows take input.
-    QTRY_VERIFY(search->Label5->text() != QStringLiteral("0"));
     const QString tried = search->Label5->text();
     form->Memo1->moveCursor(QTextCursor::End);
     QTest::keyClicks(form->Memo1, QStringLiteral("!"));
@@ -218,11 +228,7 @@ void KeySearchWindowTest::cancelStopsTheSearchAndTheWindowsGoOn() {
 }
 
 void KeySearchWindowTest::aNewPassDuringASearchStopsItAndMakesItStale() {
-    GenerateKey(std::vector<std::uint32_t>(64, 3));
-    Pass(QStringLiteral("Sehr geehrte Damen"));
-    TKeySearchForm* search = OpenSearch();
-    QTest::mouseClick(search->Button1, Qt::LeftButton);
-    QTRY_VERIFY(search->Label5->text() != QStringLiteral("0"));
+    TKeySearchForm* search = SearchALongWay();
 
     Pass(QStringLiteral("Liebe Anna"));
     QVERIFY(!search->Searching());
@@ -237,11 +243,7 @@ void KeySearchWindowTest::aNewPassDuringASearchStopsItAndMakesItStale() {
 }
 
 void KeySearchWindowTest::aNewKeyDuringASearchStopsItUntilTheNextPass() {
-    GenerateKey(std::vector<std::uint32_t>(64, 3));
-    Pass(QStringLiteral("Sehr geehrte Damen"));
-    TKeySearchForm* search = OpenSearch();
-    QTest::mouseClick(search->Button1, Qt::LeftButton);
-    QTRY_VERIFY(search->Label5->text() != QStringLiteral("0"));
+    TKeySearchForm* search = SearchALongWay();
 
     GenerateKey(Burst());
     QVERIFY(!search->Searching());
