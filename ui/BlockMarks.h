@@ -39,6 +39,9 @@ public:
     // A new key is in force: the hex and the deciphered text came from the
     // key before. They lose their marks and are greyed until the next pass.
     void KeyChanged();
+    // Whether the hex is of a key no longer in force, which the key search
+    // must not take as its known pair.
+    bool ShowsAnEarlierKey() const { return earlierKey; }
     // Marks the pass whose texts the memos now hold, the hex and the
     // deciphered text set through SetMemoText: cipher is its ciphertext, of a
     // plaintext of plaintextBytes bytes.

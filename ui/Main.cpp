@@ -160,8 +160,17 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
             });
         });
     }
-    connect(Memo2, &HexView::ContextMenuShown, this,
-            [this](QMenu* menu) { Dispatch([&] { AddHelpTo(menu); }); });
+    const QString find = QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText);
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this,
+            [this] { Dispatch([this] { ShowKeySearch(); }); });
+    connect(Memo2, &HexView::ContextMenuShown, this, [this, find](QMenu* menu) {
+        Dispatch([&] {
+            menu->addSeparator();
+            menu->addAction(QStringLiteral("Schl\u00FCssel suchen \u2026\t") + find, this,
+                            [this] { Dispatch([this] { ShowKeySearch(); }); });
+            AddHelpTo(menu);
+        });
+    });
     Button1->setToolTip(QStringLiteral(
         "Verschl\u00FCsselt den Klartext mit IDEA im Modus ECB (der letzte Block mit Nullbytes "
         "aufgef\u00FCllt), zeigt den Chiffretext hexadezimal und entschl\u00FCsselt ihn "
@@ -259,6 +268,8 @@ void TMainForm::Button1Click(QObject* /*Sender*/) {
         progress.Step(3, QStringLiteral("Bl\u00F6cke markieren \u2026"));
         Marks.Show(cipher, plaintext.size());
         progress.Step(PassProgress::Steps, QString());
+        if (keySearchForm)
+            keySearchForm->NewPass(plaintext, cipher);
     } catch (...) {
         // A pass that failed half way, for want of memory, shows nothing
         // of itself: Memo2 and Memo3 empty, as before it began.
@@ -284,8 +295,11 @@ void TMainForm::Button2Click(QObject* /*Sender*/) {
         TGenKeyForm GenKeyForm(this, &Key);
         GenKeyForm.exec();
     }
-    if (GenerationCompleted(Key) && !(wasZero && ZeroKeyInForce(Key)))
+    if (GenerationCompleted(Key) && !(wasZero && ZeroKeyInForce(Key))) {
         Marks.KeyChanged();
+        if (keySearchForm)
+            keySearchForm->NewKey();
+    }
     ShowKeyState();
     if (pictureForm)
         pictureForm->Renew();
@@ -314,6 +328,9 @@ void TMainForm::ShowKeyState() {
     if (pairs < IDEAKey::KeyPresses / 2)
         tip += QStringLiteral("\nSchnelles Tippen oder eine gehaltene Taste gibt Nullen; "
                               "Pausen von unterschiedlich vielen Sekunden geben Zufall.");
+    tip += QStringLiteral("\n\u201ESchl\u00FCssel suchen\u201C (%1, oder im Kontextmen\u00FC des "
+                          "Chiffretexts) zeigt, wie schnell ein Angreifer ihn findet.")
+               .arg(QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText));
     Button2->setToolTip(tip);
     // A keyboard user never sees the tooltip; a screen reader reads this,
     // and hears it change when a new key is in force.
@@ -359,6 +376,18 @@ void TMainForm::ShowHelp() {
     KeepOnScreen(helpForm);
     helpForm->raise();
     helpForm->activateWindow();
+}
+
+void TMainForm::ShowKeySearch() {
+    if (!keySearchForm) {
+        keySearchForm = new TKeySearchForm(this);
+        keySearchForm->SetPair(MemoBytes(Memo1->document()->toRawText()), Memo2->Bytes(),
+                               Marks.ShowsAnEarlierKey());
+    }
+    keySearchForm->show();
+    KeepOnScreen(keySearchForm);
+    keySearchForm->raise();
+    keySearchForm->activateWindow();
 }
 
 void TMainForm::AddHelpTo(QMenu* menu) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlockMarks.h"
+#include "KeySearch.h"
 #include "Picture.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
@@ -40,6 +41,10 @@ public:
 
     // The help window, beside this one; F1 and the memos' context menus.
     void ShowHelp();
+    // "Schlüssel suchen", on the pair of the last pass; Ctrl+F and Memo2's
+    // context menu.
+    void ShowKeySearch();
+    TKeySearchForm* KeySearchForm() const { return keySearchForm.data(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,6 +73,7 @@ private:
     class PassGuard;
     bool passRunning = false;
     bool closeAfterPass = false;
+    QPointer<TKeySearchForm> keySearchForm;
 };
 
 // The one main window, from its creation to the end of the program.

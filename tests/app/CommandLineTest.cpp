@@ -472,18 +472,24 @@ void CommandLineTest::outputs() {
     }
     const QMap<QString, QByteArray> after = Snapshot(work.path());
 
+    bool ended = false;
     if (signalAtPercent >= 0) {
-        if (run.Status != 0) {
-            // Ended by the signal: nothing of the pictures, not even a temporary file.
+        ended = run.Status != 0;
+        // Ended by the signal before the pictures were put in place: nothing
+        // of them, not even a temporary file. A signal while they are put in
+        // place waits until both are; then both are new.
+        if (ended) {
             QCOMPARE(run.Signal, SIGTERM);
-            QCOMPARE(after, before);
-            return;
+            if (after == before)
+                return;
         }
-        status = 0; // done before the signal came
+        status = 0;
     }
-    QCOMPARE(run.Status, status);
-    QVERIFY2(run.Err.contains(says), qPrintable(run.Err));
-    QVERIFY2(status != 0 || run.Err.isEmpty(), qPrintable(run.Err));
+    if (!ended) {
+        QCOMPARE(run.Status, status);
+        QVERIFY2(run.Err.contains(says), qPrintable(run.Err));
+        QVERIFY2(status != 0 || run.Err.isEmpty(), qPrintable(run.Err));
+    }
     if (status != 0) {
         QCOMPARE(after, before);
         return;
