@@ -72,7 +72,13 @@ import -window root "$artifacts/picture-window-opened.png"
 # (neighbouring screen pixels differ) instead of averaging to flat grey.
 convert -size 4000x3000 xc:'#2060C0' -fill '#FFD000' -draw 'circle 2000,1500 2000,400' "$work/logo.png"
 open_through_dialog "$work/logo.png"
-sleep 1.5
+# Shown once the original panel holds the logo's blue; a slow build takes a while.
+logo_shown() {
+    import -window "$picture" "$work/logo-window.png"
+    (($(pixels_of "$work/logo-window.png" '#2060C0' "${third}x$((HEIGHT / 2))+0+0") > 5000))
+}
+wait_for 60 logo_shown || fail "the logo is not shown"
+sleep 0.5
 import -window "$picture" "$work/logo-window.png"
 import -window root "$artifacts/picture-window-large.png"
 # The CBC panel, the right third, a band well inside the picture.
