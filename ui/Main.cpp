@@ -32,7 +32,6 @@
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -111,15 +110,12 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
             [this] { Dispatch([this] { Button2Click(Button2); }); });
     connect(Button3, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Button3Click(Button3); }); });
-    // The marks hear of a change to Memo1 before Memo1Changed fits the new
-    // text to the code page, which changes it again and moves the cursor: the
-    // marks must not place themselves by the text that was there before.
+    // The marks hear of a change to Memo1 before Memo1 fits the new text to
+    // the code page, which changes it again and moves the cursor: the marks
+    // must not place themselves by the text that was there before.
     Marks.Attach(Memo1, Memo2, Memo3);
     ApplyScheme();
-    connect(Memo1->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int charsRemoved, int charsAdded) {
-                Dispatch([&] { Memo1Changed(position, charsRemoved, charsAdded); });
-            });
+    Memo1->KeepToCodePage();
     for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3}) {
         // The layout inside sets the memo where it belongs; the style's own
         // margins for the caption and frame would push it 3 pixels further in.
@@ -473,67 +469,4 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void TMainForm::Memo1Changed(int position, int /*charsRemoved*/, int charsAdded) {
-    // Memo1 holds what an 8-bit edit control holds, so what the user sees is
-    // what is enciphered: characters outside Windows-1252 become '?' as they
-    // arrive, typed or pasted, U+0000 never enters and every line break is
-    // one paragraph break.
-    if (fittingMemo1 || charsAdded <= 0)
-        return;
-    QTextDocument* document = Memo1->document();
-    const int end = std::min(position + charsAdded, document->characterCount() - 1);
-    if (end <= position)
-        return;
-    QTextCursor added(document);
-    added.setPosition(position);
-    added.setPosition(end, QTextCursor::KeepAnchor);
-    const QString text = added.selectedText();
-
-    struct Misfit {
-        int Offset;
-        int Length;
-        MemoFit Fit;
-    };
-    std::vector<Misfit> misfits;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const MemoFit fit = FitOf(c.unicode());
-        // A paragraph break, which selectedText() gives as U+2029, is the
-        // memo's own line break; a soft one (Shift+Enter, U+2028) becomes one.
-        if (fit == MemoFit::Kept || c == QChar::ParagraphSeparator)
-            continue;
-        const int units = static_cast<int>(CharacterUnits(text, i));
-        misfits.push_back({i, units, fit});
-        i += units - 1;
-    }
-    if (misfits.empty())
-        return;
-
-    fittingMemo1 = true;
-    QTextCursor fix(document);
-    // Part of the same undo step as the edit that brought the characters.
-    fix.joinPreviousEditBlock();
-    for (auto m = misfits.rbegin(); m != misfits.rend(); ++m) {
-        fix.setPosition(position + m->Offset);
-        fix.setPosition(position + m->Offset + m->Length, QTextCursor::KeepAnchor);
-        fix.removeSelectedText();
-        if (m->Fit == MemoFit::LineBreak)
-            fix.insertBlock();
-        else if (m->Fit == MemoFit::Replaced)
-            fix.insertText(QStringLiteral("?"));
-    }
-    fix.endEditBlock();
-    fittingMemo1 = false;
-
-    const auto replaced = std::count_if(misfits.begin(), misfits.end(),
-                                        [](const Misfit& m) { return m.Fit == MemoFit::Replaced; });
-    if (replaced > 0)
-        QToolTip::showText(
-            Memo1->viewport()->mapToGlobal(Memo1->cursorRect().bottomLeft()),
-            replaced == 1 ? QStringLiteral("1 Zeichen ohne Windows-1252-Entsprechung wurde zu ?")
-                          : QStringLiteral("%1 Zeichen ohne Windows-1252-Entsprechung wurden zu ?")
-                                .arg(replaced),
-            Memo1->viewport());
 }

@@ -54,7 +54,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Memo1Changed(int position, int charsRemoved, int charsAdded);
     // A memo's context menu offers the help.
     void AddHelpTo(QMenu* menu);
     // The notice and the buttons' tooltips after a change of key.
@@ -66,7 +65,6 @@ private:
     QPointer<THelpForm> helpForm;
     bool placed = false;
     QString draggedPicture; // the picture file of the drag in progress, or empty
-    bool fittingMemo1 = false;
     qsizetype plaintextLimit = 0;
     BlockMarks Marks;                   // the blocks of the last pass, shown in the memos
     QPointer<TPictureForm> pictureForm; // while it is open

@@ -12,12 +12,15 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -332,4 +335,70 @@ void PlainMemo::PaintBackdrops(const QRect& exposed) {
                 ++mark;
         }
     }
+}
+
+void PlainMemo::KeepToCodePage() {
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int /*charsRemoved*/, int charsAdded) {
+                Dispatch([&] { FitToCodePage(position, charsAdded); });
+            });
+}
+
+void PlainMemo::FitToCodePage(int position, int charsAdded) {
+    if (fitting || charsAdded <= 0)
+        return;
+    QTextDocument* document = this->document();
+    const int end = std::min(position + charsAdded, document->characterCount() - 1);
+    if (end <= position)
+        return;
+    QTextCursor added(document);
+    added.setPosition(position);
+    added.setPosition(end, QTextCursor::KeepAnchor);
+    const QString text = added.selectedText();
+
+    struct Misfit {
+        int Offset;
+        int Length;
+        MemoFit Fit;
+    };
+    std::vector<Misfit> misfits;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const MemoFit fit = FitOf(c.unicode());
+        // A paragraph break, which selectedText() gives as U+2029, is the
+        // memo's own line break; a soft one (Shift+Enter, U+2028) becomes one.
+        if (fit == MemoFit::Kept || c == QChar::ParagraphSeparator)
+            continue;
+        const int units = static_cast<int>(CharacterUnits(text, i));
+        misfits.push_back({i, units, fit});
+        i += units - 1;
+    }
+    if (misfits.empty())
+        return;
+
+    fitting = true;
+    QTextCursor fix(document);
+    // Part of the same undo step as the edit that brought the characters.
+    fix.joinPreviousEditBlock();
+    for (auto m = misfits.rbegin(); m != misfits.rend(); ++m) {
+        fix.setPosition(position + m->Offset);
+        fix.setPosition(position + m->Offset + m->Length, QTextCursor::KeepAnchor);
+        fix.removeSelectedText();
+        if (m->Fit == MemoFit::LineBreak)
+            fix.insertBlock();
+        else if (m->Fit == MemoFit::Replaced)
+            fix.insertText(QStringLiteral("?"));
+    }
+    fix.endEditBlock();
+    fitting = false;
+
+    const auto replaced = std::count_if(misfits.begin(), misfits.end(),
+                                        [](const Misfit& m) { return m.Fit == MemoFit::Replaced; });
+    if (replaced > 0)
+        QToolTip::showText(
+            viewport()->mapToGlobal(cursorRect().bottomLeft()),
+            replaced == 1 ? QStringLiteral("1 Zeichen ohne Windows-1252-Entsprechung wurde zu ?")
+                          : QStringLiteral("%1 Zeichen ohne Windows-1252-Entsprechung wurden zu ?")
+                                .arg(replaced),
+            viewport());
 }

@@ -23,6 +23,12 @@ public:
     void SetPasteLimit(qsizetype bytes) { pasteLimit = bytes; }
     // The bytes of the text, as the pass will have them.
     qsizetype TextBytes() const;
+    // From now on the memo holds what an 8-bit edit control holds, so that
+    // what the user sees is what is enciphered: characters outside
+    // Windows-1252 become '?' as they arrive, typed or pasted (a tooltip
+    // says how many), U+0000 never enters and every line break is one
+    // paragraph break; all in the undo step of the edit that brought them.
+    void KeepToCodePage();
 
     // The memo's own. Its positions are those of its document.
     QAbstractScrollArea* Widget() override { return this; }
@@ -47,11 +53,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void FitToCodePage(int position, int charsAdded);
     void ApplyDecorations();
     void LayOutGlyphMarks(const QList<Decoration>& marks);
     void PaintBackdrops(const QRect& exposed);
 
     qsizetype pasteLimit = -1;
+    bool fitting = false; // FitToCodePage's own edit is under way
     QList<Decoration> decorations;
     // The decorations that only lay a face under text of the memo's own
     // colour: the memo paints them itself under its text, the way Qt paints
