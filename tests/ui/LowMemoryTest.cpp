@@ -110,11 +110,13 @@ void LowMemoryTest::aPictureWithoutMemoryKeepsThePictureInView() {
 
 void LowMemoryTest::aPassWithoutMemoryLeavesTheMemosAsOne() {
     // Not shown: drawing a window converts pictures on Qt's thread pool,
-    // which waits for good for a thread it could not start.
+    // which waits for good for a thread it could not start. A text short
+    // enough that the pass, on a busy machine too, is over before its
+    // progress window would be drawn.
     const auto form = std::make_unique<TMainForm>();
-    form->Memo1->setPlainText(QString(qsizetype{1} << 20, u'x'));
+    form->Memo1->setPlainText(QString(qsizetype{256} << 10, u'x'));
     int failed = 0, passed = 0;
-    for (qint64 headroom = 0; headroom <= 160 * MiB; headroom += 4 * MiB) {
+    for (qint64 headroom = 0; headroom <= 48 * MiB; headroom += MiB) {
         bool ran = true;
         {
             const AddressSpace limited(headroom);
