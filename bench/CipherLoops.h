@@ -1,7 +1,9 @@
 #pragma once
 
-// The timed loops of Encrypt and Decrypt that several benchmarks share.
+// The timed loops of Encrypt and Decrypt that several benchmarks share, with
+// their cycles per byte.
 
+#include "Cycles.h"
 #include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
@@ -17,11 +19,14 @@
 inline void EncryptLoop(benchmark::State& state, IDEAEngine& engine, const void* plain,
                         std::uint32_t len) {
     IDEACipher cipher;
-    for (auto _ : state) {
+    // Once untimed, so that the array's pages are mapped before the first
+    // timed call.
+    engine.Encrypt(static_cast<const char*>(plain), cipher, len);
+    CyclesLoop(state, "cycles/B", len, [&] {
         engine.Encrypt(static_cast<const char*>(plain), cipher, len);
         benchmark::DoNotOptimize(cipher.Buf);
         benchmark::ClobberMemory();
-    }
+    });
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * len);
 }
 
@@ -30,12 +35,15 @@ inline void DecryptLoop(benchmark::State& state, IDEAEngine& engine, const void*
                         std::uint32_t len) {
     IDEACipher cipher;
     engine.Encrypt(static_cast<const char*>(plain), cipher, len);
-    for (auto _ : state) {
+    char* first = nullptr;
+    engine.Decrypt(cipher, first); // once untimed, as in EncryptLoop
+    delete[] first;
+    CyclesLoop(state, "cycles/B", len, [&] {
         char* out = nullptr;
         engine.Decrypt(cipher, out);
         const std::unique_ptr<char[]> owned(out);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
-    }
+    });
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * len);
 }

@@ -3,11 +3,15 @@
 // Crypto++, libgcrypt), in one process on the same buffers and key; then a
 // table of medians and ratios. Once with memory that is already mapped, and
 // once with a fresh array for every call, as a caller of Encrypt gets it.
+// Then CBC encryption of 1 MiB, one block after another, against the peers'
+// CBC. Every row gives its cycles per byte or per block beside its rate, from
+// the clock measured around it (Cycles.h).
 //
 // Usual Google Benchmark flags work; by default every benchmark runs 9 times
 // for at least 0.2 s each, in random order so that a noisy neighbour spreads
 // over all of them.
 
+#include "BenchMain.h"
 #include "CipherLoops.h"
 #include "cipher/IDEABlocks.h"
 
@@ -15,6 +19,7 @@
 
 #if defined(KOLVANE_PEER_BOTAN)
 #include <botan/block_cipher.h>
+#include <botan/cipher_mode.h>
 #endif
 #if defined(KOLVANE_PEER_CRYPTOPP)
 #include <cryptopp/idea.h>
@@ -172,19 +177,19 @@ void RegisterPeer(const std::string& label, PeerOperation encrypt, PeerOperation
     for (const bool isEncrypt : {true, false}) {
         const PeerOperation operation = isEncrypt ? encrypt : decrypt;
         Register(label, isEncrypt, false, [operation](benchmark::State& state) {
-            for (auto _ : state) {
+            CyclesLoop(state, "cycles/B", Size, [&] {
                 operation(Data().out.data());
                 benchmark::ClobberMemory();
-            }
+            });
         });
         Register(label, isEncrypt, true, [operation](benchmark::State& state) {
             const FreshArrays arrays(state);
-            for (auto _ : state) {
+            CyclesLoop(state, "cycles/B", Size, [&] {
                 const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[Size]);
                 operation(out.get());
                 benchmark::DoNotOptimize(out.get());
                 benchmark::ClobberMemory();
-            }
+            });
         });
     }
 }
@@ -195,6 +200,60 @@ void RegisterPeer(const std::string& label, PeerOperation encrypt, PeerOperation
         return true;
     std::printf("%s gives another ciphertext; left out\n", peer);
     return false;
+}
+
+// CBC encryption of CbcSize bytes of the plaintext under Iv into out, and
+// the rows that time it: one block after another, a hundredth of ECB's rate,
+// so 1 MiB keeps a run short.
+constexpr std::size_t CbcSize = 1 << 20;
+constexpr std::uint8_t Iv[8] = {0x6a, 0x09, 0xe6, 0x67, 0xbb, 0x67, 0xae, 0x85};
+std::vector<std::string> cbcLabels;
+
+std::string CbcName(const std::string& label) {
+    return label + "/EncryptCBC";
+}
+
+// Kolvane's, once, as the reference the peers' must agree with.
+const std::vector<std::uint8_t>& CbcCipher() {
+    static const std::vector<std::uint8_t> cipher = [] {
+        IDEAEngine engine(&Key());
+        IDEACipher out;
+        engine.EncryptCBC(reinterpret_cast<const char*>(Data().plain.data()), out,
+                          static_cast<std::uint32_t>(CbcSize), Iv);
+        return std::vector<std::uint8_t>(out.Buf, out.Buf + out.Len);
+    }();
+    return cipher;
+}
+
+void RegisterCbc(const std::string& label, PeerOperation encrypt) {
+    std::vector<std::uint8_t> out(CbcSize);
+    encrypt(out.data());
+    if (out != CbcCipher()) {
+        std::printf("%s gives another CBC ciphertext; left out\n", label.c_str());
+        return;
+    }
+    cbcLabels.push_back(label);
+    benchmark::RegisterBenchmark(CbcName(label).c_str(), [encrypt](benchmark::State& state) {
+        std::vector<std::uint8_t> out(CbcSize);
+        CyclesLoop(state, "cycles/block", CbcSize / 8, [&] {
+            encrypt(out.data());
+            benchmark::ClobberMemory();
+        });
+        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CbcSize));
+    })->Unit(benchmark::kMillisecond);
+}
+
+void RegisterKolvaneCbc() {
+    RegisterCbc("Kolvane", [](std::uint8_t* out) {
+        // EncryptCBC fills a container of its own, as the picture window's
+        // does; the copy to out (a hundredth of its time) lets the row be
+        // checked like the peers'.
+        static IDEACipher cipher;
+        IDEAEngine engine(&Key());
+        engine.EncryptCBC(reinterpret_cast<const char*>(Data().plain.data()), cipher,
+                          static_cast<std::uint32_t>(CbcSize), Iv);
+        std::memcpy(out, cipher.Buf, CbcSize);
+    });
 }
 
 #if defined(KOLVANE_PEER_BOTAN)
@@ -212,6 +271,19 @@ void RegisterBotan(Botan::BlockCipher* idea) {
         [idea](std::uint8_t* out) { idea->encrypt_n(Data().plain.data(), out, Size / 8); },
         [idea](std::uint8_t* out) { idea->decrypt_n(Data().cipher.data(), out, Size / 8); });
 }
+
+// cbc, too, belongs to main. It enciphers in place, so the plaintext is
+// copied in first (a hundredth of its time).
+void RegisterBotanCbc(Botan::Cipher_Mode* cbc) {
+    if (!cbc)
+        return;
+    cbc->set_key(UserKey, sizeof UserKey);
+    RegisterCbc("Botan 2 (" + cbc->provider() + ")", [cbc](std::uint8_t* out) {
+        std::memcpy(out, Data().plain.data(), CbcSize);
+        cbc->start(Iv, sizeof Iv);
+        cbc->process(out, CbcSize);
+    });
+}
 #endif
 
 #if defined(KOLVANE_PEER_CRYPTOPP)
@@ -225,6 +297,12 @@ void RegisterCryptopp() {
         "Crypto++",
         [](std::uint8_t* out) { encryption.ProcessData(out, Data().plain.data(), Size); },
         [](std::uint8_t* out) { decryption.ProcessData(out, Data().cipher.data(), Size); });
+
+    static CryptoPP::CBC_Mode<CryptoPP::IDEA>::Encryption cbc(UserKey, sizeof UserKey, Iv);
+    RegisterCbc("Crypto++", [](std::uint8_t* out) {
+        cbc.Resynchronize(Iv);
+        cbc.ProcessData(out, Data().plain.data(), CbcSize);
+    });
 }
 #endif
 
@@ -251,6 +329,15 @@ void RegisterGcrypt() {
         [](std::uint8_t* out) {
             gcry_cipher_decrypt(handle, out, Size, Data().cipher.data(), Size);
         });
+
+    static gcry_cipher_hd_t cbc;
+    if (gcry_cipher_open(&cbc, GCRY_CIPHER_IDEA, GCRY_CIPHER_MODE_CBC, 0) != 0 ||
+        gcry_cipher_setkey(cbc, UserKey, sizeof UserKey) != 0)
+        return;
+    RegisterCbc("libgcrypt", [](std::uint8_t* out) {
+        gcry_cipher_setiv(cbc, Iv, sizeof Iv);
+        gcry_cipher_encrypt(cbc, out, CbcSize, Data().plain.data(), CbcSize);
+    });
 }
 #endif
 
@@ -258,30 +345,42 @@ void RegisterGcrypt() {
 // single run's figure when there is just one repetition).
 class TableReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> median, single; // bytes per second by benchmark name
+    struct Figures {
+        double rate = 0;   // bytes per second
+        double cycles = 0; // per byte, or per block for CBC
+    };
+    std::map<std::string, Figures> median, single; // by benchmark name
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const auto rate = run.counters.find("bytes_per_second");
             if (rate == run.counters.end())
                 continue;
+            Figures figures{rate->second.value, 0};
+            for (const char* name : {"cycles/B", "cycles/block"})
+                if (const auto c = run.counters.find(name); c != run.counters.end())
+                    figures.cycles = c->second.value;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                median[run.run_name.function_name] = rate->second.value;
+                median[run.run_name.function_name] = figures;
             else if (run.run_type == Run::RT_Iteration)
-                single[run.run_name.function_name] = rate->second.value;
+                single[run.run_name.function_name] = figures;
         }
         ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Zeros when the benchmark did not run.
+    Figures Of(const std::string& name) const {
+        if (const auto found = median.find(name); found != median.end())
+            return found->second;
+        if (const auto found = single.find(name); found != single.end())
+            return found->second;
+        return {};
     }
 };
 
 // 0 when the benchmark did not run.
 double MedianOf(const TableReporter& reporter, const std::string& label, bool encrypt, bool fresh) {
-    const std::string name = Name(label, encrypt, fresh);
-    if (const auto found = reporter.median.find(name); found != reporter.median.end())
-        return found->second;
-    if (const auto found = reporter.single.find(name); found != reporter.single.end())
-        return found->second;
-    return 0;
+    return reporter.Of(Name(label, encrypt, fresh)).rate;
 }
 
 std::vector<std::string> PeerLabels() {
@@ -299,17 +398,18 @@ void PrintTable(const TableReporter& reporter) {
         for (const bool encrypt : {true, false}) {
             const std::string title = std::string(encrypt ? "Encrypt" : "Decrypt") +
                                       (fresh ? ", 64 MiB, fresh arrays" : ", 64 MiB");
-            std::printf("\n%-34s %10s", title.c_str(), "MB/s");
+            std::printf("\n%-34s %10s %9s", title.c_str(), "MB/s", "cycles/B");
             for (const auto& peer : peers)
                 std::printf("  %18.18s", ("vs " + peer).c_str());
             std::printf("\n");
             for (const Entry& e : entries) {
                 if (e.encrypt != encrypt || e.fresh != fresh)
                     continue;
-                const double rate = MedianOf(reporter, e.label, encrypt, fresh);
+                const auto figures = reporter.Of(Name(e.label, encrypt, fresh));
+                const double rate = figures.rate;
                 if (rate == 0)
                     continue;
-                std::printf("%-34s %10.1f", e.label.c_str(), rate / 1e6);
+                std::printf("%-34s %10.1f %9.3f", e.label.c_str(), rate / 1e6, figures.cycles);
                 for (const auto& peer : peers) {
                     const double base = MedianOf(reporter, peer, encrypt, fresh);
                     if (base > 0)
@@ -321,8 +421,32 @@ void PrintTable(const TableReporter& reporter) {
             }
         }
     }
+
+    std::printf("\n%-34s %10s %12s", "CBC encryption, 1 MiB", "MB/s", "cycles/block");
+    for (const auto& peer : cbcLabels)
+        if (peer != "Kolvane")
+            std::printf("  %18.18s", ("vs " + peer).c_str());
+    std::printf("\n");
+    for (const auto& label : cbcLabels) {
+        const auto figures = reporter.Of(CbcName(label));
+        if (figures.rate == 0)
+            continue;
+        std::printf("%-34s %10.1f %12.1f", label.c_str(), figures.rate / 1e6, figures.cycles);
+        for (const auto& peer : cbcLabels) {
+            if (peer == "Kolvane")
+                continue;
+            const double base = reporter.Of(CbcName(peer)).rate;
+            if (base > 0)
+                std::printf("  %17.2fx", figures.rate / base);
+            else
+                std::printf("  %18s", "-");
+        }
+        std::printf("\n");
+    }
+
     std::printf("\nMedians of the runs, single thread, the same buffers and key for all. * marks "
-                "the path the dispatch chose on this processor (%s).\n",
+                "the path the dispatch chose on this processor (%s). Cycles from the clock "
+                "measured by a chain of additions around each run.\n",
                 IDEABlocks::BestPath()->Name);
 }
 
@@ -361,29 +485,23 @@ void PrintGoals(const TableReporter& reporter) {
             PrintGoal(reporter, "portable", peer, 1);
         }
     }
+    for (const auto& peer : cbcLabels) {
+        if (peer.rfind("Botan", 0) != 0)
+            continue;
+        const double base = reporter.Of(CbcName(peer)).rate;
+        const double ratio = base > 0 ? reporter.Of(CbcName("Kolvane")).rate / base : 0;
+        std::printf("  EncryptCBC >= 1.5x %-28s  %.2fx  %s\n", peer.c_str(), ratio,
+                    ratio >= 1.5 ? "met" : "NOT met");
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-#if defined(__GLIBC__)
-    // Encrypt and Decrypt allocate their 64 MiB array on every call. From the
-    // heap rather than as fresh pages of the kernel, the array is the memory
-    // the previous call gave back, already mapped, as the peers' output buffer
-    // is. The fresh rows put glibc's own threshold back while they run.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-#endif
-
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=9";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    std::string minTime = "--benchmark_min_time=0.2";
-    args.insert(args.begin() + 1,
-                {repetitions.data(), interleave.data(), aggregates.data(), minTime.data()});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    // Encrypt and Decrypt allocate their 64 MiB array on every call; from the
+    // heap it is already mapped, as the peers' output buffer is. The fresh rows
+    // put glibc's own threshold back while they run.
+    StartBenchmarks(argc, argv, 9);
 
     for (const Path path : IDEABlocks::Paths()) {
         if (IDEABlocks::Supported(path))
@@ -395,9 +513,12 @@ int main(int argc, char** argv) {
         if (path != nullptr && IDEABlocks::Supported(path))
             RegisterKolvane(path, true);
     }
+    RegisterKolvaneCbc();
 #if defined(KOLVANE_PEER_BOTAN)
     const auto botan = Botan::BlockCipher::create("IDEA");
     RegisterBotan(botan.get());
+    const auto botanCbc = Botan::Cipher_Mode::create("IDEA/CBC/NoPadding", Botan::ENCRYPTION);
+    RegisterBotanCbc(botanCbc.get());
 #endif
 #if defined(KOLVANE_PEER_CRYPTOPP)
     RegisterCryptopp();

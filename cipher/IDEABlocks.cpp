@@ -27,27 +27,24 @@ std::size_t CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out, std::s
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t StackScale = 2; // red zones around the locals
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr std::size_t StackScale = 2;
-#else
-constexpr std::size_t StackScale = 1;
-#endif
-#else
-constexpr std::size_t StackScale = 1;
-#endif
+// A vector path's depth as the stack test finds it in a plain build; under
+// AddressSanitizer the most WipeStack clears (Wipe.h).
+constexpr std::size_t Depth(std::size_t plainBuild) {
+    return AddressSanitized ? WipeStackMost : plainBuild;
+}
 
 // Widest first, so that a path leaves fewer blocks than its width to the
-// narrower ones after it; the portable path last, which does them all.
+// narrower ones after it; the portable path last, which does them all. The
+// depths are what the stack test finds the paths' frames reach in a build
+// without the sanitizers (as GCC 12 compiles them), with a quarter or so to
+// spare; it fails when a row is short of that or clears more than twice it.
 constexpr PathRow Table[] = {
 #if defined(KOLVANE_X86_SIMD)
-    {"AVX-512BW", InstructionSet::AVX512BW, IDEABlocks::CipherBlocksAVX512, StackScale * 12 * 1024},
-    {"AVX2", InstructionSet::AVX2, IDEABlocks::CipherBlocksAVX2, StackScale * 4 * 1024},
-    {"SSE2", InstructionSet::SSE2, IDEABlocks::CipherBlocksSSE2, StackScale * 2 * 1024},
+    {"AVX-512BW", InstructionSet::AVX512BW, IDEABlocks::CipherBlocksAVX512, Depth(2304)},
+    {"AVX2", InstructionSet::AVX2, IDEABlocks::CipherBlocksAVX2, Depth(4096)},
+    {"SSE2", InstructionSet::SSE2, IDEABlocks::CipherBlocksSSE2, Depth(1792)},
 #endif
-    {"portable", std::nullopt, IDEABlocks::CipherBlocksPortable, StackScale * 3 * 1024 / 2},
+    {"portable", std::nullopt, IDEABlocks::CipherBlocksPortable, Depth(1280)},
 };
 constexpr std::size_t PathCount = std::size(Table);
 static_assert(!Table[PathCount - 1].Needs, "the portable path must come last");
@@ -105,15 +102,22 @@ void IDEABlocks::CipherBlocks(const std::uint8_t* in, std::uint8_t* out, std::si
     const PathChoice& choice = Choice();
     std::size_t done = 0;
     std::size_t stackBytes = 0;
-    // From the path in force down to the portable path.
-    for (std::size_t i = choice.active.load(std::memory_order_relaxed); i < PathCount; ++i) {
+    // From the path in force down to the portable path, each taking what the
+    // wider ones left; a path's frames count only where it enciphered.
+    for (std::size_t i = choice.active.load(std::memory_order_relaxed);
+         i < PathCount && done < blocks; ++i) {
         if (!choice.supported[i])
             continue;
-        done += Table[i].Function(in + 8 * done, out + 8 * done, blocks - done, subkeys);
-        stackBytes = std::max(stackBytes, Table[i].StackBytes);
+        const std::size_t n =
+            Table[i].Function(in + 8 * done, out + 8 * done, blocks - done, subkeys);
+        if (n != 0)
+            stackBytes = std::max(stackBytes, Table[i].StackBytes);
+        done += n;
     }
-    // Once per call, not per group: the paths' frames lay here.
+    // Once per call, not per group: the paths' frames lay here, and their
+    // registers held the subkeys.
     WipeStack(stackBytes);
+    WipeRegisters();
 }
 
 bool IDEABlocks::Supported(Path path) {

@@ -31,9 +31,10 @@ struct PathRow {
     // The instruction set it is compiled for; none for the portable path.
     std::optional<InstructionSet> Needs;
     BlocksFunction Function;
-    // How deep below the dispatch the path's frames reach: its broadcast
-    // subkeys (52 registers) and what the compiler spills beside them, as the
-    // stack test finds it, with room to spare. Cleared after every call.
+    // How deep below the dispatch the path's frames reach: what the compiler
+    // spills there, and the broadcast subkeys of a path that keeps them in its
+    // frame, as the stack test finds it, with room to spare. Cleared after
+    // every call, with the vector registers.
     std::size_t StackBytes;
 };
 using Path = const PathRow*;

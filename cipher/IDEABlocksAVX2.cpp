@@ -48,10 +48,12 @@ struct AVX2 {
 
 } // namespace
 
-// The function of the path's row in IDEABlocks.cpp.
+// The function of the path's row in IDEABlocks.cpp: eight groups side by
+// side, their words more than the 16 registers hold, the subkeys read from
+// the frame by the instructions that use them.
 namespace IDEABlocks {
 std::size_t CipherBlocksAVX2(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
                              const std::uint16_t* subkeys) {
-    return CipherBlocksWide<AVX2>(in, out, blocks, subkeys);
+    return CipherBlocksWide<AVX2, 8, SubkeysInFrame>(in, out, blocks, subkeys);
 }
 } // namespace IDEABlocks

@@ -4,10 +4,12 @@
 #include "IDEABlocksWide.h"
 
 // GCC 12's own unpack intrinsics read a deliberately undefined register and
-// warn about it wherever they are inlined, so in all of this file.
+// warn about it wherever they are inlined (as maybe or as surely
+// uninitialised, depending on what it inlines where), so in all of this file.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
 
@@ -24,15 +26,18 @@ struct AVX512 {
     static Vec Add(Vec a, Vec b) { return _mm512_add_epi16(a, b); }
     static Vec Xor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
 
-    // The three steps of IDEABlocksWide.h, each comparison a mask that
-    // selects the lanes of a subtraction.
+    // The three steps of IDEABlocksWide.h, without a comparison on the
+    // chain from a to the result: whether a or b is 0 is asked of them
+    // while the product is formed, and lo < hi comes as a number.
     static Vec MulMod65537(Vec a, Vec b) {
         const Vec lo = _mm512_mullo_epi16(a, b);
         const Vec hi = _mm512_mulhi_epu16(a, b);
-        const Vec diff = _mm512_sub_epi16(lo, hi);
-        const Vec r = _mm512_mask_sub_epi16(diff, _mm512_cmple_epu16_mask(lo, hi), diff,
-                                            _mm512_set1_epi16(-1));
-        return _mm512_mask_sub_epi16(r, _mm512_cmpeq_epi16_mask(lo, hi), r, _mm512_add_epi16(a, b));
+        const Vec one = _mm512_set1_epi16(1);
+        const __mmask32 neitherZero =
+            _mm512_mask_test_epi16_mask(_mm512_test_epi16_mask(b, b), a, a);
+        const Vec loBelowHi = _mm512_min_epu16(_mm512_subs_epu16(hi, lo), one);
+        const Vec zeroProduct = _mm512_sub_epi16(_mm512_sub_epi16(one, b), a);
+        return _mm512_mask_add_epi16(zeroProduct, neitherZero, _mm512_sub_epi16(lo, hi), loBelowHi);
     }
 
     static Vec UnpackLo16(Vec a, Vec b) { return _mm512_unpacklo_epi16(a, b); }
@@ -50,11 +55,14 @@ struct AVX512 {
 
 } // namespace
 
-// The function of the path's row in IDEABlocks.cpp.
+// The function of the path's row in IDEABlocks.cpp. Six groups side by side
+// keep the multipliers busy while each group's three multiplications of a
+// round wait for one another; the subkeys come from the table, into
+// registers, as there are 32 of them.
 namespace IDEABlocks {
 std::size_t CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
                                const std::uint16_t* subkeys) {
-    return CipherBlocksWide<AVX512>(in, out, blocks, subkeys);
+    return CipherBlocksWide<AVX512, 6, SubkeysFromTable>(in, out, blocks, subkeys);
 }
 } // namespace IDEABlocks
 

@@ -4,6 +4,7 @@
 #include "IDEABlocks.h"
 #include "IDEACipher.h"
 #include "IDEAKey.h"
+#include "MulMod65537.h"
 #include "Wipe.h"
 #include "XNoIDEAKey.h"
 #include "XPlaintextTooLong.h"
@@ -23,8 +24,32 @@ void WriteWord(std::uint8_t* p, std::uint16_t w) {
     p[1] = static_cast<std::uint8_t>(w);
 }
 
-// Room for the rounds' frame, should the compiler give them one.
-constexpr std::size_t BlockStackBytes = 512;
+// Tells the compiler that memory at p may be read here, which keeps the stores
+// before apart from those after.
+void KeepStoresApart([[maybe_unused]] const void* p) {
+#if defined(__GNUC__)
+    __asm__("" : : "r"(p) : "memory");
+#endif
+}
+
+// A block's words, each on its own. Written one after another, the compiler
+// would merge the eight bytes into one store built up by shifts and ORs, a
+// chain as long as two multiplications that the next block, reading them
+// back, waits on.
+void WriteWords(std::uint8_t* p, std::uint16_t x1, std::uint16_t x2, std::uint16_t x3,
+                std::uint16_t x4) {
+    WriteWord(p, x1);
+    KeepStoresApart(p);
+    WriteWord(p + 2, x2);
+    KeepStoresApart(p);
+    WriteWord(p + 4, x3);
+    KeepStoresApart(p);
+    WriteWord(p + 6, x4);
+}
+
+// Room for the frame of BlockRounds or ChainedRounds: the registers they save
+// and the few words they spill (about 90 bytes as GCC 12 compiles them).
+constexpr std::size_t BlockStackBytes = StackScale * 192;
 
 } // namespace
 
@@ -37,46 +62,41 @@ void IDEAEngine::SetKey(IDEAKey* key) {
 }
 
 void IDEAEngine::Mul(std::uint16_t& a, std::uint16_t b) {
-    // Without a branch on the values: the product is 0 exactly when a or b
-    // stands for 65536, and then the result is 1 - a - b (65536 * x = -x).
-    const std::uint32_t p = std::uint32_t{a} * b;
-    const std::uint32_t lo = p & 0xFFFF;
-    const std::uint32_t hi = p >> 16;
-    const std::uint32_t product = lo - hi + (lo < hi);
-    const std::uint32_t withZero = 1u - a - b;
-    const std::uint32_t isZero = 0u - std::uint32_t{p == 0};
-    a = static_cast<std::uint16_t>((product & ~isZero) | (withZero & isZero));
+    a = MulMod65537(a, b);
 }
 
 namespace {
 
-// The body of CipherBlock, never inlined, so that its frame lies below
-// CipherBlock's, where WipeStack reaches it.
 #if defined(__GNUC__)
-__attribute__((noinline))
+#define KOLVANE_ALWAYS_INLINE inline __attribute__((always_inline))
+#define KOLVANE_NOINLINE __attribute__((noinline))
+#else
+#define KOLVANE_ALWAYS_INLINE inline
+#define KOLVANE_NOINLINE
 #endif
-void BlockRounds(const std::uint8_t* in, std::uint8_t* out, const std::uint16_t* subkeys) {
-    constexpr auto Mul = IDEAEngine::Mul;
+
+// The eight rounds and the output transform on a block's four words, which
+// stay in registers from the block before to the block after (the word
+// variables, not a struct, which the compiler would pack into one).
+KOLVANE_ALWAYS_INLINE void Rounds(std::uint16_t& w1, std::uint16_t& w2, std::uint16_t& w3,
+                                  std::uint16_t& w4, const std::uint16_t* subkeys) {
     const std::uint16_t* k = subkeys;
-    std::uint16_t x1 = ReadWord(in);
-    std::uint16_t x2 = ReadWord(in + 2);
-    std::uint16_t x3 = ReadWord(in + 4);
-    std::uint16_t x4 = ReadWord(in + 6);
+    std::uint16_t x1 = w1, x2 = w2, x3 = w3, x4 = w4;
 
     for (int round = 0; round < 8; ++round, k += 6) {
-        Mul(x1, k[0]);
+        x1 = MulMod65537(x1, k[0]);
         x2 = static_cast<std::uint16_t>(x2 + k[1]);
         x3 = static_cast<std::uint16_t>(x3 + k[2]);
-        Mul(x4, k[3]);
+        x4 = MulMod65537(x4, k[3]);
 
         const std::uint16_t s3 = x3;
         x3 ^= x1;
-        Mul(x3, k[4]);
+        x3 = MulMod65537(x3, k[4]);
 
         const std::uint16_t s2 = x2;
         x2 ^= x4;
         x2 = static_cast<std::uint16_t>(x2 + x3);
-        Mul(x2, k[5]);
+        x2 = MulMod65537(x2, k[5]);
 
         x3 = static_cast<std::uint16_t>(x3 + x2);
 
@@ -88,25 +108,53 @@ void BlockRounds(const std::uint8_t* in, std::uint8_t* out, const std::uint16_t*
         x3 ^= s2;
     }
 
-    Mul(x1, k[0]);
-    x3 = static_cast<std::uint16_t>(x3 + k[1]);
-    x2 = static_cast<std::uint16_t>(x2 + k[2]);
-    Mul(x4, k[3]);
-
     // x3 before x2 undoes the exchange of the last round.
-    WriteWord(out, x1);
-    WriteWord(out + 2, x3);
-    WriteWord(out + 4, x2);
-    WriteWord(out + 6, x4);
+    w1 = MulMod65537(x1, k[0]);
+    w2 = static_cast<std::uint16_t>(x3 + k[1]);
+    w3 = static_cast<std::uint16_t>(x2 + k[2]);
+    w4 = MulMod65537(x4, k[3]);
 }
+
+// The body of CipherBlock, never inlined, so that its frame lies below
+// CipherBlock's, where WipeStack reaches it.
+KOLVANE_NOINLINE void BlockRounds(const std::uint8_t* in, std::uint8_t* out,
+                                  const std::uint16_t* subkeys) {
+    std::uint16_t x1 = ReadWord(in), x2 = ReadWord(in + 2), x3 = ReadWord(in + 4),
+                  x4 = ReadWord(in + 6);
+    Rounds(x1, x2, x3, x4, subkeys);
+    WriteWords(out, x1, x2, x3, x4);
+}
+
+// EncryptCBC's blocks from in to out, each XORed with the ciphertext block
+// before it, the first with the 8 bytes at previous; the last ciphertext
+// block's words stay in registers for the next block. Never inlined, for the
+// same reason as BlockRounds.
+KOLVANE_NOINLINE void ChainedRounds(const std::uint8_t* in, std::uint8_t* out, std::uint32_t blocks,
+                                    const std::uint8_t* previous, const std::uint16_t* subkeys) {
+    std::uint16_t x1 = ReadWord(previous), x2 = ReadWord(previous + 2), x3 = ReadWord(previous + 4),
+                  x4 = ReadWord(previous + 6);
+    for (std::uint32_t b = 0; b < blocks; ++b, in += 8, out += 8) {
+        x1 ^= ReadWord(in);
+        x2 ^= ReadWord(in + 2);
+        x3 ^= ReadWord(in + 4);
+        x4 ^= ReadWord(in + 6);
+        Rounds(x1, x2, x3, x4, subkeys);
+        WriteWords(out, x1, x2, x3, x4);
+    }
+}
+
+#undef KOLVANE_ALWAYS_INLINE
+#undef KOLVANE_NOINLINE
 
 } // namespace
 
 void IDEAEngine::CipherBlock(const std::uint8_t* in, std::uint8_t* out,
                              const std::uint16_t* subkeys) {
     BlockRounds(in, out, subkeys);
-    // What the rounds spilled goes with their frame.
+    // What the rounds spilled goes with their frame, and what they left in
+    // registers with those.
     WipeStack(BlockStackBytes);
+    WipeRegisters();
 }
 
 namespace {
@@ -161,19 +209,20 @@ void IDEAEngine::EncryptCBC(const char* plaintext, IDEACipher& cipher, std::uint
     cipher.Allocate(FilledUpLength(Key, len));
     const auto* in = reinterpret_cast<const std::uint8_t*>(plaintext);
     const std::uint16_t* subkeys = Key->EncryptSubkeys();
-    const std::uint8_t* previous = iv;
-    for (std::uint32_t at = 0; at < cipher.Len; at += 8) {
-        const std::uint32_t n = len - at < 8 ? len - at : 8;
-        std::uint8_t block[8] = {};
-        std::memcpy(block, in + at, n);
-        for (int i = 0; i < 8; ++i)
-            block[i] ^= previous[i];
-        // The rounds of CipherBlock, with one wipe of their frame at the end
-        // rather than one for every block.
-        BlockRounds(block, cipher.Buf + at, subkeys);
-        previous = cipher.Buf + at;
+    const std::uint32_t whole = len / 8;
+    ChainedRounds(in, cipher.Buf, whole, iv, subkeys);
+    if (8 * whole < cipher.Len) {
+        // The last block filled up with zeros, as Encrypt's, chained to the
+        // ciphertext block before it.
+        std::uint8_t last[8] = {};
+        std::memcpy(last, in + 8 * whole, len - 8 * whole);
+        ChainedRounds(last, cipher.Buf + 8 * whole, 1, whole == 0 ? iv : cipher.Buf + 8 * whole - 8,
+                      subkeys);
     }
+    // The rounds' frames with one wipe at the end rather than one for every
+    // block, and what they left in registers with those.
     WipeStack(BlockStackBytes);
+    WipeRegisters();
 }
 
 void IDEAEngine::DecryptCBC(const IDEACipher& cipher, char*& plaintext,

@@ -1,6 +1,6 @@
 #include "IDEAKey.h"
 
-#include "IDEAEngine.h"
+#include "MulMod65537.h"
 #include "Wipe.h"
 
 #include <cstring>
@@ -10,6 +10,38 @@ namespace {
 
 std::uint16_t Negate(std::uint16_t x) {
     return static_cast<std::uint16_t>(0u - x);
+}
+
+// Room for InvertAll's frame, which ExpandKey clears after it: the registers
+// it saves and the powers of the words (about 80 bytes as GCC 12 compiles it).
+constexpr std::size_t InvertStackBytes = StackScale * 192;
+
+// The inverses of n words at once, each by MulInverse's chain, one step for
+// every word before the next step: the chains do not wait for one another.
+// Never inlined, so that its frame, with the powers of the key's words, lies
+// below its caller's, where WipeStack reaches it.
+template <int N>
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void InvertAll(std::uint16_t (&x)[N]) {
+    // The nonzero numbers modulo the prime 65537 form a group of 65536
+    // elements, so x^65536 = 1 and x^65535 is the inverse of x. The power
+    // takes a fixed chain of multiplications, the same for every word: with
+    // p(n) = x^(2^n - 1), p(2n) = p(n)^(2^n) * p(n), from p(1) = x to
+    // p(16) = x^65535. The word 0 stands for 65536 = -1, its own inverse, as
+    // (-1)^65535 = -1 says; so no word needs a case of its own, and nothing
+    // branches on the key.
+    std::uint16_t power[N];
+    for (int n = 1; n < 16; n *= 2) {
+        for (int i = 0; i < N; ++i)
+            power[i] = x[i];
+        for (int s = 0; s < n; ++s)
+            for (int i = 0; i < N; ++i)
+                power[i] = MulMod65537(power[i], power[i]);
+        for (int i = 0; i < N; ++i)
+            x[i] = MulMod65537(power[i], x[i]);
+    }
 }
 
 } // namespace
@@ -52,14 +84,25 @@ void IDEAKey::ExpandKey() {
         }
     }
 
-    // Decryption runs the rounds backwards with inverted subkeys. One pass
-    // reads EncryptKey forwards and fills DecryptKey from its end.
+    // Decryption runs the rounds backwards with inverted subkeys: the 18
+    // inverses first, side by side, in the order the pass below takes them.
+    std::uint16_t inverse[18];
+    for (int group = 0; group < 9; ++group) {
+        inverse[2 * group] = EncryptKey[6 * group];
+        inverse[2 * group + 1] = EncryptKey[6 * group + 3];
+    }
+    InvertAll(inverse);
+    WipeStack(InvertStackBytes);
+
+    // One pass reads EncryptKey forwards and fills DecryptKey from its end.
     const std::uint16_t* e = EncryptKey;
+    const std::uint16_t* inv = inverse;
     std::uint16_t* d = DecryptKey + 52;
-    std::uint16_t t1 = MulInverse(*e++);
-    std::uint16_t t2 = Negate(*e++);
-    std::uint16_t t3 = Negate(*e++);
-    *--d = MulInverse(*e++);
+    std::uint16_t t1 = *inv++;
+    std::uint16_t t2 = Negate(e[1]);
+    std::uint16_t t3 = Negate(e[2]);
+    e += 4;
+    *--d = *inv++;
     *--d = t3;
     *--d = t2;
     *--d = t1;
@@ -70,10 +113,11 @@ void IDEAKey::ExpandKey() {
         *--d = t1;
 
         // The two additive subkeys change places: the round swaps the inner words.
-        t1 = MulInverse(*e++);
-        t2 = Negate(*e++);
-        t3 = Negate(*e++);
-        *--d = MulInverse(*e++);
+        t1 = *inv++;
+        t2 = Negate(e[1]);
+        t3 = Negate(e[2]);
+        e += 4;
+        *--d = *inv++;
         *--d = t2;
         *--d = t3;
         *--d = t1;
@@ -83,32 +127,23 @@ void IDEAKey::ExpandKey() {
     *--d = *e++;
     *--d = t1;
 
-    t1 = MulInverse(*e++);
-    t2 = Negate(*e++);
-    t3 = Negate(*e++);
-    *--d = MulInverse(*e++);
+    t1 = *inv++;
+    t2 = Negate(e[1]);
+    t3 = Negate(e[2]);
+    *--d = *inv;
     *--d = t3;
     *--d = t2;
     *--d = t1;
+    Wipe(inverse, sizeof inverse);
+
+    // The compiler may have put key words in vector registers on the way.
+    WipeRegisters();
 }
 
 std::uint16_t IDEAKey::MulInverse(std::uint16_t x) {
-    // The nonzero numbers modulo the prime 65537 form a group of 65536
-    // elements, so x^65536 = 1 and x^65535 is the inverse of x. The power
-    // takes a fixed chain of multiplications, the same for every word: with
-    // p(n) = x^(2^n - 1), p(2n) = p(n)^(2^n) * p(n), from p(1) = x to
-    // p(16) = x^65535. The word 0 stands for 65536 = -1, its own inverse, as
-    // (-1)^65535 = -1 says; so no word needs a case of its own, and nothing
-    // branches on the key.
-    std::uint16_t p = x;
-    for (int n = 1; n < 16; n *= 2) {
-        std::uint16_t power = p;
-        for (int i = 0; i < n; ++i)
-            IDEAEngine::Mul(power, power);
-        IDEAEngine::Mul(power, p);
-        p = power;
-    }
-    return p;
+    std::uint16_t word[1] = {x};
+    InvertAll(word);
+    return word[0];
 }
 
 void IDEAKey::BeginGeneration() {

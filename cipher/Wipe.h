@@ -13,3 +13,34 @@ void Wipe(void* p, std::size_t n);
 // that no Wipe in the function itself reaches; calling this after it returns
 // clears them, whatever the compiler made of the frame.
 void WipeStack(std::size_t n);
+
+// The most WipeStack clears (the 32 KiB above).
+constexpr std::size_t WipeStackMost = 32 * 1024;
+
+// Whether this build runs under AddressSanitizer, whose red zones around the
+// locals make frames reach deeper than the depths the callers of WipeStack
+// know from a plain build: twice as deep for the scalar rounds, and for the
+// vector paths, which hold arrays of registers, several times (19 KiB on
+// AVX-512BW as GCC 12 builds it), so that there they clear WipeStackMost.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitized = true;
+#else
+constexpr bool AddressSanitized = false;
+#endif
+#else
+constexpr bool AddressSanitized = false;
+#endif
+constexpr std::size_t StackScale = AddressSanitized ? 2 : 1;
+
+// Overwrites with zeros every vector register of this processor (on x86-64:
+// the XMM, YMM and ZMM registers it has, and the AVX-512 masks), which the
+// calling convention lets a call change. A register keeps what a function
+// left in it after the function has returned, until other code writes there;
+// a signal then copies it to the stack in the signal frame, and so does the
+// first call of a lazily bound function, through the dynamic linker's
+// resolver. For use beside WipeStack, after code that held key material in
+// vector registers. Elsewhere than on x86-64 it does nothing.
+void WipeRegisters();

@@ -86,6 +86,53 @@ bool CheckPath(Path path, IDEAEngine& engine, const IDEAKey& key,
     return ok;
 }
 
+// EncryptCBC, one block after another in registers, and DecryptCBC, on a
+// secret key and plaintext (the vector public, as the picture window shows
+// it), against CipherBlock chained by hand.
+bool CheckCBC(IDEAEngine& engine, const IDEAKey& key, const std::vector<std::uint8_t>& plain) {
+    const std::uint8_t iv[8] = {0x3c, 0x91, 0x07, 0xe2, 0x55, 0xaa, 0x18, 0xf0};
+    bool ok = true;
+    for (const std::uint32_t len : Lengths) {
+        std::vector<std::uint8_t> expected((len + 7) / 8 * 8, 0);
+        std::memcpy(expected.data(), plain.data(), len);
+        const std::uint8_t* previous = iv;
+        for (std::size_t at = 0; at < expected.size(); at += 8) {
+            for (int i = 0; i < 8; ++i)
+                expected[at + i] ^= previous[i];
+            IDEAEngine::CipherBlock(expected.data() + at, expected.data() + at,
+                                    key.EncryptSubkeys());
+            previous = expected.data() + at;
+        }
+
+        std::vector<std::uint8_t> secret(plain.begin(), plain.begin() + len);
+        MarkSecret(key.EncryptKey, sizeof key.EncryptKey);
+        MarkSecret(key.DecryptKey, sizeof key.DecryptKey);
+        MarkSecret(secret.data(), secret.size());
+        IDEACipher cipher;
+        engine.EncryptCBC(reinterpret_cast<const char*>(secret.data()), cipher, len, iv);
+        char* out = nullptr;
+        engine.DecryptCBC(cipher, out, iv);
+        const std::unique_ptr<char[]> deciphered(out);
+        MarkPublic(key.EncryptKey, sizeof key.EncryptKey);
+        MarkPublic(key.DecryptKey, sizeof key.DecryptKey);
+        MarkPublic(cipher.Buf, cipher.Len);
+        MarkPublic(out, cipher.Len);
+
+        if (cipher.Len != expected.size() ||
+            std::memcmp(cipher.Buf, expected.data(), expected.size()) != 0) {
+            std::printf("EncryptCBC of %u bytes differs\n", len);
+            ok = false;
+        }
+        if (std::memcmp(out, plain.data(), len) != 0) {
+            std::printf("DecryptCBC of %u bytes differs\n", len);
+            ok = false;
+        }
+    }
+    if (ok)
+        std::printf("EncryptCBC and DecryptCBC: checked\n");
+    return ok;
+}
+
 // ExpandKey on a secret user key, as at every new key.
 bool CheckExpandKey(const IDEAKey& reference) {
     IDEAKey key;
@@ -211,6 +258,7 @@ int main() {
     bool ok = CheckExpandKey(key);
     ok = CheckKeyGeneration(rng) && ok;
     ok = CheckKeyTrial(rng) && ok;
+    ok = CheckCBC(engine, key, plain) && ok;
     for (const Path path : IDEABlocks::Paths()) {
         if (!IDEABlocks::ForcePath(path)) {
             if (path->Needs == InstructionSet::AVX512BW && !ProcessorItselfHasAVX512BW())

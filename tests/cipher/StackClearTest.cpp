@@ -5,20 +5,26 @@
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
 #include "cipher/KeyTrial.h"
+#include "cipher/Wipe.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using IDEABlocks::Path;
@@ -40,8 +46,117 @@ struct UsedStack {
     std::vector<std::uint8_t> bytes;
 };
 
+// What the thread does right after the call, before its stack is read: the
+// two ways in which the registers a call leaves reach the stack, a signal
+// (the kernel saves them all in the signal frame) and the first call of a
+// lazily bound function (the dynamic linker's resolver saves them with
+// xsave).
+enum class Then { Nothing, Signal, LazyBinding };
+
+const char* NameOf(Then then) {
+    switch (then) {
+    case Then::Nothing:
+        return "Returns";
+    case Then::Signal:
+        return "Signal";
+    case Then::LazyBinding:
+        return "LazyBinding";
+    }
+    return "?";
+}
+
+void IgnoreSignal(int) {}
+
+// SIGUSR1 with a handler that does nothing, on the thread's own stack; raise
+// bound once here, so that its first call does not bind it lazily itself.
+void PrepareSignal() {
+    static const bool prepared = [] {
+        struct sigaction action = {};
+        action.sa_handler = IgnoreSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGUSR1, &action, nullptr);
+        raise(SIGUSR1);
+        return true;
+    }();
+    (void)prepared;
+}
+
+// LazyProbe.cpp loaded afresh, so that the first call of its function binds
+// an entry of its own.
+class FreshProbe {
+public:
+    FreshProbe() {
+        void* earlier = dlopen(KOLVANE_LAZY_PROBE, RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+        if (earlier != nullptr) {
+            dlclose(earlier);
+            ADD_FAILURE() << "the probe is still loaded; its entries are bound";
+            return;
+        }
+        handle = dlopen(KOLVANE_LAZY_PROBE, RTLD_LAZY | RTLD_LOCAL);
+        if (handle == nullptr) {
+            ADD_FAILURE() << dlerror();
+            return;
+        }
+        Probe = reinterpret_cast<int (*)()>(dlsym(handle, "KolvaneLazyProbe"));
+        if (Probe == nullptr)
+            ADD_FAILURE() << dlerror();
+    }
+    ~FreshProbe() {
+        if (handle != nullptr)
+            dlclose(handle);
+    }
+    FreshProbe(const FreshProbe&) = delete;
+    FreshProbe& operator=(const FreshProbe&) = delete;
+
+    int (*Probe)() = nullptr;
+
+private:
+    void* handle = nullptr;
+};
+
+// A new thread starts with a copy of its creator's vector registers. So that
+// what the call's thread finds in them is the call's, it clears them first
+// (by itself: WipeRegisters is what is checked).
+#if defined(__x86_64__)
+#define KOLVANE_XMM_REGISTERS                                                                      \
+    "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",       \
+        "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"
+#endif
+void ClearVectorRegisters() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512f"))
+        __asm__ __volatile__("vzeroall\n"
+                             "vpxord %%zmm16, %%zmm16, %%zmm16\n vpxord %%zmm17, %%zmm17, %%zmm17\n"
+                             "vpxord %%zmm18, %%zmm18, %%zmm18\n vpxord %%zmm19, %%zmm19, %%zmm19\n"
+                             "vpxord %%zmm20, %%zmm20, %%zmm20\n vpxord %%zmm21, %%zmm21, %%zmm21\n"
+                             "vpxord %%zmm22, %%zmm22, %%zmm22\n vpxord %%zmm23, %%zmm23, %%zmm23\n"
+                             "vpxord %%zmm24, %%zmm24, %%zmm24\n vpxord %%zmm25, %%zmm25, %%zmm25\n"
+                             "vpxord %%zmm26, %%zmm26, %%zmm26\n vpxord %%zmm27, %%zmm27, %%zmm27\n"
+                             "vpxord %%zmm28, %%zmm28, %%zmm28\n vpxord %%zmm29, %%zmm29, %%zmm29\n"
+                             "vpxord %%zmm30, %%zmm30, %%zmm30\n vpxord %%zmm31, %%zmm31, %%zmm31\n"
+                             :
+                             :
+                             : KOLVANE_XMM_REGISTERS);
+    else if (__builtin_cpu_supports("avx"))
+        __asm__ __volatile__("vzeroall" : : : KOLVANE_XMM_REGISTERS);
+    else
+        __asm__ __volatile__("pxor %%xmm0, %%xmm0\n pxor %%xmm1, %%xmm1\n pxor %%xmm2, %%xmm2\n"
+                             "pxor %%xmm3, %%xmm3\n pxor %%xmm4, %%xmm4\n pxor %%xmm5, %%xmm5\n"
+                             "pxor %%xmm6, %%xmm6\n pxor %%xmm7, %%xmm7\n pxor %%xmm8, %%xmm8\n"
+                             "pxor %%xmm9, %%xmm9\n pxor %%xmm10, %%xmm10\n"
+                             "pxor %%xmm11, %%xmm11\n pxor %%xmm12, %%xmm12\n"
+                             "pxor %%xmm13, %%xmm13\n pxor %%xmm14, %%xmm14\n"
+                             "pxor %%xmm15, %%xmm15"
+                             :
+                             :
+                             : KOLVANE_XMM_REGISTERS);
+#endif
+}
+
 struct Run {
     const std::function<void()>* call;
+    Then then = Then::Nothing;
+    int (*probe)() = nullptr;
     const std::uint8_t* frame = nullptr;
     std::atomic<bool> done{false};
     std::atomic<bool> release{false};
@@ -58,10 +173,19 @@ void CopyDeadStack(const volatile std::uint8_t* from, std::uint8_t* to, std::siz
 }
 
 // Runs call on a thread whose stack is memory of ours, filled with Fill
-// beforehand. After the call the thread waits without calling anything, so
-// nothing overwrites what the call left below its frame, and the stack is
-// read from here.
-UsedStack RunOnOwnStack(const std::function<void()>& call) {
+// beforehand, then what then says. After that the thread waits without
+// calling anything, so nothing overwrites what was left below its frame, and
+// the stack is read from here.
+UsedStack RunOnOwnStack(const std::function<void()>& call, Then then = Then::Nothing) {
+    UsedStack used;
+    std::optional<FreshProbe> probe;
+    if (then == Then::Signal)
+        PrepareSignal();
+    if (then == Then::LazyBinding) {
+        probe.emplace();
+        if (probe->Probe == nullptr)
+            return used;
+    }
     const std::unique_ptr<std::uint8_t[], FreeStack> stack(
         static_cast<std::uint8_t*>(std::aligned_alloc(4096, StackBytes)));
     std::memset(stack.get(), Fill, StackBytes);
@@ -70,11 +194,18 @@ UsedStack RunOnOwnStack(const std::function<void()>& call) {
     pthread_attr_setstack(&attr, stack.get(), StackBytes);
     Run run;
     run.call = &call;
+    run.then = then;
+    run.probe = probe ? probe->Probe : nullptr;
     pthread_t thread;
     auto start = [](void* p) -> void* {
         auto* r = static_cast<Run*>(p);
         r->frame = static_cast<const std::uint8_t*>(__builtin_frame_address(0));
+        ClearVectorRegisters();
         (*r->call)();
+        if (r->then == Then::Signal)
+            raise(SIGUSR1);
+        else if (r->then == Then::LazyBinding)
+            r->probe();
         r->done.store(true);
         while (!r->release.load()) {
         }
@@ -82,7 +213,6 @@ UsedStack RunOnOwnStack(const std::function<void()>& call) {
     };
     const int started = pthread_create(&thread, &attr, start, &run);
     pthread_attr_destroy(&attr);
-    UsedStack used;
     EXPECT_EQ(started, 0);
     if (started != 0)
         return used;
@@ -135,15 +265,46 @@ std::vector<std::size_t> Leftovers(const UsedStack& stack,
     return found;
 }
 
-class StackClearing : public ::testing::TestWithParam<Path> {
+// Both tables' patterns and every run of eight bytes of the user key: what
+// the key schedule works on.
+std::vector<std::uint64_t> KeyPatterns(const IDEAKey& key) {
+    std::vector<std::uint64_t> patterns = SubkeyPatterns(key.EncryptSubkeys());
+    const auto decrypt = SubkeyPatterns(key.DecryptSubkeys());
+    patterns.insert(patterns.end(), decrypt.begin(), decrypt.end());
+    for (std::size_t i = 0; i + 8 <= sizeof key.UserKey; ++i) {
+        std::uint64_t run;
+        std::memcpy(&run, key.UserKey + i, 8);
+        patterns.push_back(run);
+    }
+    std::sort(patterns.begin(), patterns.end());
+    return patterns;
+}
+
+void ExpectNothingLeft(const char* what, const std::vector<std::uint64_t>& patterns,
+                       const std::function<void()>& call, Then then) {
+    const UsedStack stack = RunOnOwnStack(call, then);
+    ASSERT_FALSE(stack.bytes.empty());
+    const auto found = Leftovers(stack, patterns);
+    EXPECT_TRUE(found.empty()) << what << " left " << found.size()
+                               << " key words in its stack or its registers, the deepest "
+                               << (found.empty() ? 0 : stack.bytes.size() - found.front())
+                               << " bytes below the caller";
+}
+
+using Case = std::tuple<Path, Then>;
+
+class StackClearing : public ::testing::TestWithParam<Case> {
 protected:
     IDEAKey key;
     IDEAEngine engine{&key};
     std::string text;
 
     void SetUp() override {
-        if (!IDEABlocks::ForcePath(GetParam()))
-            GTEST_SKIP() << GetParam()->Name << " is not available here";
+        const Path path = std::get<0>(GetParam());
+        if (!IDEABlocks::ForcePath(path))
+            GTEST_SKIP() << path->Name << " is not available here";
+        if (std::get<1>(GetParam()) == Then::LazyBinding && std::getenv("LD_BIND_NOW") != nullptr)
+            GTEST_SKIP() << "LD_BIND_NOW is set: nothing is bound lazily";
         std::mt19937 rng(2024);
         RandomKey(key, rng);
         // Every width at once and a partial last block.
@@ -155,15 +316,29 @@ protected:
 
     void ExpectNoSubkeyLeft(const char* what, const std::uint16_t* subkeys,
                             const std::function<void()>& call) {
-        const UsedStack stack = RunOnOwnStack(call);
-        ASSERT_FALSE(stack.bytes.empty());
-        const auto found = Leftovers(stack, SubkeyPatterns(subkeys));
-        EXPECT_TRUE(found.empty())
-            << what << " left " << found.size() << " subkey words in its stack, the deepest "
-            << (found.empty() ? 0 : stack.bytes.size() - found.front())
-            << " bytes below the caller";
+        ExpectNothingLeft(what, SubkeyPatterns(subkeys), call, std::get<1>(GetParam()));
     }
 };
+
+// How far below the thread's first frame the call changed its stack.
+std::size_t DepthOf(const std::function<void()>& call) {
+    const UsedStack stack = RunOnOwnStack(call);
+    const auto touched = std::find_if(stack.bytes.begin(), stack.bytes.end(),
+                                      [](std::uint8_t b) { return b != Fill; });
+    return static_cast<std::size_t>(stack.bytes.end() - touched);
+}
+
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+std::size_t
+NoBlocks(const std::uint8_t*, std::uint8_t*, std::size_t, const std::uint16_t*) {
+    return 0;
+}
+
+std::string CaseLabel(const ::testing::TestParamInfo<Case>& info) {
+    return PathLabel({std::get<0>(info.param), info.index}) + "_" + NameOf(std::get<1>(info.param));
+}
 
 } // namespace
 
@@ -193,6 +368,44 @@ TEST_P(StackClearing, NoSubkeyStaysInTheStackAfterTheCall) {
     std::uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     ExpectNoSubkeyLeft("CipherBlock", key.EncryptSubkeys(),
                        [&] { IDEAEngine::CipherBlock(block, block, key.EncryptSubkeys()); });
+
+    // The key schedule, on the same key once more.
+    ExpectNothingLeft(
+        "ExpandKey", KeyPatterns(key), [&] { key.ExpandKey(); }, std::get<1>(GetParam()));
+}
+
+TEST(StackDepth, EveryPathClearsTheDepthItsFramesReach) {
+    // The depth of the deepest call of the path's function, every count of
+    // groups and remainder included, over that of a function that does
+    // nothing: what the dispatch must clear after it. Its row may clear up to
+    // twice as much, no more, as every call pays for it.
+    if (AddressSanitized)
+        GTEST_SKIP() << "under AddressSanitizer, which gives frames of its own to the locals of "
+                        "this test too, the depths do not compare; there the rows clear the "
+                        "most WipeStack clears";
+    IDEAKey key;
+    std::mt19937 rng(7);
+    RandomKey(key, rng);
+    const auto bytes = RandomBytes(8 * 1024, rng);
+    std::vector<std::uint8_t> out(bytes.size());
+    const auto depth = [&](IDEABlocks::BlocksFunction function, std::size_t blocks) {
+        return DepthOf([&] { function(bytes.data(), out.data(), blocks, key.EncryptSubkeys()); });
+    };
+    const std::size_t base = depth(NoBlocks, 0);
+    for (const Path path : IDEABlocks::Paths()) {
+        if (!IDEABlocks::Supported(path)) {
+            std::printf("%s: not available here\n", path->Name);
+            continue;
+        }
+        std::size_t deepest = 0;
+        for (std::size_t blocks = 3; blocks < 8 * 64; blocks += 8)
+            deepest = std::max(deepest, depth(path->Function, blocks));
+        const std::size_t needs = deepest - base;
+        std::printf("%s: frames reach %zu bytes, the row clears %zu\n", path->Name, needs,
+                    path->StackBytes);
+        EXPECT_GE(path->StackBytes, needs) << path->Name;
+        EXPECT_LE(path->StackBytes, 2 * needs) << path->Name;
+    }
 }
 
 TEST(StackClearingCheck, FindsSubkeysLeftInTheStack) {
@@ -215,8 +428,6 @@ TEST(StackClearingCheck, FindsSubkeysLeftInTheStack) {
     }
     EXPECT_TRUE(Leftovers(RunOnOwnStack([] {}), patterns).empty());
 }
-
-INSTANTIATE_TEST_SUITE_P(, StackClearing, ::testing::ValuesIn(IDEABlocks::Paths()), PathLabel);
 
 TEST(StackClearingKeyTrial, NoKeyTriedStaysInTheStackAfterTheCall) {
     // The user keys and the subkeys of every lane, in every form the
@@ -257,3 +468,106 @@ TEST(StackClearingKeyTrial, NoKeyTriedStaysInTheStackAfterTheCall) {
             << " bytes below the caller";
     }
 }
+#if defined(__x86_64__)
+TEST(StackClearingCheck, FindsSubkeysLeftInARegister) {
+    // A broadcast subkey that the call leaves in a vector register reaches
+    // the stack through a signal and through a lazy binding, and not when the
+    // thread just goes on.
+    if (std::getenv("LD_BIND_NOW") != nullptr)
+        GTEST_SKIP() << "LD_BIND_NOW is set: nothing is bound lazily";
+    IDEAKey key;
+    std::mt19937 rng(6);
+    RandomKey(key, rng);
+    const auto patterns = SubkeyPatterns(key.EncryptSubkeys());
+    const std::uint64_t broadcast[2] = {0x0001000100010001u * key.EncryptKey[23],
+                                        0x0001000100010001u * key.EncryptKey[23]};
+    const auto leaveInRegister = [&] {
+        __asm__ __volatile__("movdqu %0, %%xmm7" : : "m"(broadcast) : "xmm7");
+    };
+    EXPECT_TRUE(Leftovers(RunOnOwnStack(leaveInRegister), patterns).empty());
+    for (const Then then : {Then::Signal, Then::LazyBinding})
+        EXPECT_FALSE(Leftovers(RunOnOwnStack(leaveInRegister, then), patterns).empty())
+            << NameOf(then);
+}
+#endif
+
+#if defined(__x86_64__)
+namespace {
+
+// Every vector register of this processor, and the AVX-512 masks, filled with
+// the 64 bytes at pattern.
+void FillVectorRegisters(const std::uint64_t (&pattern)[8]) {
+    if (__builtin_cpu_supports("avx512bw")) {
+        // The compiler of this file does not use ZMM16 to ZMM31 or the masks.
+        __asm__ __volatile__(
+            "vmovdqu64 (%0), %%zmm0\n vmovdqu64 (%0), %%zmm1\n vmovdqu64 (%0), %%zmm2\n"
+            "vmovdqu64 (%0), %%zmm3\n vmovdqu64 (%0), %%zmm4\n vmovdqu64 (%0), %%zmm5\n"
+            "vmovdqu64 (%0), %%zmm6\n vmovdqu64 (%0), %%zmm7\n vmovdqu64 (%0), %%zmm8\n"
+            "vmovdqu64 (%0), %%zmm9\n vmovdqu64 (%0), %%zmm10\n vmovdqu64 (%0), %%zmm11\n"
+            "vmovdqu64 (%0), %%zmm12\n vmovdqu64 (%0), %%zmm13\n vmovdqu64 (%0), %%zmm14\n"
+            "vmovdqu64 (%0), %%zmm15\n vmovdqu64 (%0), %%zmm16\n vmovdqu64 (%0), %%zmm17\n"
+            "vmovdqu64 (%0), %%zmm18\n vmovdqu64 (%0), %%zmm19\n vmovdqu64 (%0), %%zmm20\n"
+            "vmovdqu64 (%0), %%zmm21\n vmovdqu64 (%0), %%zmm22\n vmovdqu64 (%0), %%zmm23\n"
+            "vmovdqu64 (%0), %%zmm24\n vmovdqu64 (%0), %%zmm25\n vmovdqu64 (%0), %%zmm26\n"
+            "vmovdqu64 (%0), %%zmm27\n vmovdqu64 (%0), %%zmm28\n vmovdqu64 (%0), %%zmm29\n"
+            "vmovdqu64 (%0), %%zmm30\n vmovdqu64 (%0), %%zmm31\n"
+            "kmovq (%0), %%k1\n kmovq (%0), %%k2\n kmovq (%0), %%k3\n kmovq (%0), %%k4\n"
+            "kmovq (%0), %%k5\n kmovq (%0), %%k6\n kmovq (%0), %%k7\n"
+            :
+            : "r"(pattern)
+            : "memory", KOLVANE_XMM_REGISTERS);
+    } else if (__builtin_cpu_supports("avx")) {
+        __asm__ __volatile__(
+            "vmovdqu (%0), %%ymm0\n vmovdqu (%0), %%ymm1\n vmovdqu (%0), %%ymm2\n"
+            "vmovdqu (%0), %%ymm3\n vmovdqu (%0), %%ymm4\n vmovdqu (%0), %%ymm5\n"
+            "vmovdqu (%0), %%ymm6\n vmovdqu (%0), %%ymm7\n vmovdqu (%0), %%ymm8\n"
+            "vmovdqu (%0), %%ymm9\n vmovdqu (%0), %%ymm10\n vmovdqu (%0), %%ymm11\n"
+            "vmovdqu (%0), %%ymm12\n vmovdqu (%0), %%ymm13\n vmovdqu (%0), %%ymm14\n"
+            "vmovdqu (%0), %%ymm15\n"
+            :
+            : "r"(pattern)
+            : "memory", KOLVANE_XMM_REGISTERS);
+    } else {
+        __asm__ __volatile__("movdqu (%0), %%xmm0\n movdqu (%0), %%xmm1\n movdqu (%0), %%xmm2\n"
+                             "movdqu (%0), %%xmm3\n movdqu (%0), %%xmm4\n movdqu (%0), %%xmm5\n"
+                             "movdqu (%0), %%xmm6\n movdqu (%0), %%xmm7\n movdqu (%0), %%xmm8\n"
+                             "movdqu (%0), %%xmm9\n movdqu (%0), %%xmm10\n movdqu (%0), %%xmm11\n"
+                             "movdqu (%0), %%xmm12\n movdqu (%0), %%xmm13\n movdqu (%0), %%xmm14\n"
+                             "movdqu (%0), %%xmm15\n"
+                             :
+                             : "r"(pattern)
+                             : "memory", KOLVANE_XMM_REGISTERS);
+    }
+}
+
+} // namespace
+
+TEST(WipeRegisters, ClearsEveryVectorRegister) {
+    // A broadcast subkey in every register reaches the signal frame, and
+    // after WipeRegisters none of it does.
+    IDEAKey key;
+    std::mt19937 rng(8);
+    RandomKey(key, rng);
+    const auto patterns = SubkeyPatterns(key.EncryptSubkeys());
+    std::uint64_t broadcast[8];
+    for (auto& word : broadcast)
+        word = 0x0001000100010001u * key.EncryptKey[29];
+    EXPECT_FALSE(
+        Leftovers(RunOnOwnStack([&] { FillVectorRegisters(broadcast); }, Then::Signal), patterns)
+            .empty());
+    const auto found = Leftovers(RunOnOwnStack(
+                                     [&] {
+                                         FillVectorRegisters(broadcast);
+                                         WipeRegisters();
+                                     },
+                                     Then::Signal),
+                                 patterns);
+    EXPECT_TRUE(found.empty()) << found.size() << " words left";
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(, StackClearing,
+                         ::testing::Combine(::testing::ValuesIn(IDEABlocks::Paths()),
+                                            ::testing::Values(Then::Nothing, Then::Signal,
+                                                              Then::LazyBinding)),
+                         CaseLabel);
