@@ -52,6 +52,7 @@ bench:
 	cmake --preset bench -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/kolvane_bench
+	$(BENCH_BUILD)/bench/kolvane_search_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	$(BENCH_BUILD)/bench/kolvane_peer_bench
 	$(BENCH_BUILD)/bench/kolvane_pass_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	$(BENCH_BUILD)/bench/kolvane_marks_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ApplicationTitle.h"
 #include "ui/EventDispatch.h"
 
 #include <QApplication>
@@ -7,9 +8,6 @@
 #include <QTranslator>
 
 #include <memory>
-
-// The name the program goes by: task bar, error boxes, main window.
-inline const QString ApplicationTitle = QStringLiteral("Tambrel - Kolvane");
 
 // The reverse-DNS name of the installed desktop entry, icon and AppStream file.
 extern const QString ApplicationId;
@@ -27,6 +25,14 @@ public:
 private:
     QTranslator QtTranslator;
 };
+
+// Loads Qt's own texts in German into translator and installs it; without
+// Qt's translation, which the program can do without, they stay English.
+bool InstallGermanQtTexts(QTranslator& translator);
+
+// The application object, or, when Qt finds no display to show windows on,
+// a German message on stderr and the end of the program with status 1.
+std::unique_ptr<TApplication> StartApplication(int& argc, char** argv);
 
 // Sets the title, creates the main window into mainForm, runs the event loop
 // until the window is closed and destroys the window. A failure on the way is

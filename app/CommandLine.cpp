@@ -1,29 +1,31 @@
 #include "CommandLine.h"
 
 #include "Application.h"
+#include "Request.h"
+#include "cipher/CoreDumps.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
 #include "cipher/Wipe.h"
-#include "text/PicturePass.h"
+#include "text/PictureFiles.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QLibraryInfo>
 #include <QRandomGenerator>
 #include <QTranslator>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <utility>
+#include <new>
 #include <vector>
 
 namespace {
-
-const char* const OurOptions[] = {"bild", "ecb", "cbc", "schluessel", "help", "h", "version", "v"};
 
 void Say(std::FILE* to, const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
@@ -32,185 +34,272 @@ void Say(std::FILE* to, const QString& text) {
 }
 
 int UsageFailure(const QString& why) {
-    Say(stderr, QStringLiteral("kolvane: %1\nAufruf: kolvane --bild EINGABE [--ecb AUSGABE.png] "
-                               "[--cbc AUSGABE.png] [--schluessel HEX32]\n"
-                               "Mehr mit: kolvane --help\n")
-                    .arg(why));
-    return UsageError;
+    Say(stderr, QStringLiteral("kolvane: %1\n%2").arg(why, UsageLines()));
+    return ExitUsage;
 }
 
-int InputFailure(const QString& why) {
-    Say(stderr, QStringLiteral("kolvane: %1\n").arg(why));
-    return BadInput;
+int Failure(const QString& why) {
+    Say(stderr, QStringLiteral("kolvane: %1 Nichts geschrieben.\n").arg(why));
+    return ExitFailed;
 }
 
-} // namespace
+// Qt's own lines, its image plugins' among them, are English and name what
+// the user cannot act on; the command line says in German what failed.
+void QtMessage(QtMsgType type, const QMessageLogContext& /*context*/, const QString& text) {
+    if (type == QtFatalMsg)
+        Say(stderr, QStringLiteral("kolvane: %1\n").arg(text));
+}
 
-bool WantsCommandLine(int argc, char** argv) {
+// libpng writes its errors straight to standard error; while it works,
+// that goes nowhere.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved >= 0 && nowhere >= 0)
+            ::dup2(nowhere, STDERR_FILENO);
+        if (nowhere >= 0)
+            ::close(nowhere);
+    }
+    ~QuietStandardError() {
+        if (saved >= 0) {
+            ::dup2(saved, STDERR_FILENO);
+            ::close(saved);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved = -1;
+};
+
+// The signals that end the program. A handler removes the temporary files of
+// the write in progress before the signal ends it; while they are made and
+// while they are put in place, the signals wait, so that either all
+// pictures are new or none.
+constexpr int EndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+constexpr int MaxTemporaries = 2;
+char temporaries[MaxTemporaries][PATH_MAX];
+volatile std::sig_atomic_t temporaryCount = 0;
+
+// While the files are put in place, a signal, on whichever thread it
+// arrives, waits for the end of it.
+volatile std::sig_atomic_t committing = 0;
+volatile std::sig_atomic_t pendingSignal = 0;
+
+extern "C" void RemoveTemporaries(int signal) {
+    if (committing) {
+        pendingSignal = signal;
+        return;
+    }
+    for (int i = 0; i < temporaryCount; ++i)
+        ::unlink(temporaries[i]);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+class HeldSignals {
+public:
+    HeldSignals() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : EndingSignals)
+            sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &before);
+    }
+    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t before;
+};
+
+void RemoveOnSignal(const std::vector<QByteArray>& paths) {
+    temporaryCount = 0;
+    int n = 0;
+    for (const QByteArray& path : paths)
+        if (n < MaxTemporaries && path.size() < PATH_MAX) {
+            std::memcpy(temporaries[n], path.constData(),
+                        static_cast<std::size_t>(path.size()) + 1);
+            ++n;
+        }
+    temporaryCount = n;
+    for (int signal : EndingSignals)
+        std::signal(signal, RemoveTemporaries);
+}
+
+// The key's text in the program's arguments, which every user can read
+// (ps, /proc), is overwritten as soon as the call is parsed.
+void HideKey(int argc, char** argv, QStringList& arguments) {
+    static constexpr char Option[] = "--schluessel";
+    constexpr std::size_t n = sizeof Option - 1;
     for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg[0] != '-')
-            continue;
-        arg += arg[1] == '-' ? 2 : 1;
-        const std::size_t name = std::strcspn(arg, "=");
-        for (const char* ours : OurOptions)
-            if (std::strlen(ours) == name && std::strncmp(arg, ours, name) == 0)
-                return true;
+        if (std::strcmp(argv[i], Option) == 0 && i + 1 < argc && std::strcmp(argv[i + 1], "-") != 0)
+            Wipe(argv[i + 1], std::strlen(argv[i + 1]));
+        else if (std::strncmp(argv[i], Option, n) == 0 && argv[i][n] == '=')
+            Wipe(argv[i] + n + 1, std::strlen(argv[i] + n + 1));
     }
-    return false;
+    for (QString& argument : arguments) {
+        argument.detach();
+        Wipe(argument.data(), static_cast<std::size_t>(argument.size()) * sizeof(QChar));
+    }
 }
 
-int RunCommandLine(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    application.setApplicationName(QStringLiteral("kolvane"));
-    application.setApplicationVersion(QStringLiteral(KOLVANE_VERSION));
-    // The parser's own headings and errors in German.
-    QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_de"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
+void WipeText(QString& text) {
+    text.detach();
+    Wipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    text.clear();
+}
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Tambrel - Kolvane zeigt die Blockchiffre IDEA. Ohne Optionen öffnet es sein Fenster.\n"
-        "Mit --bild verschlüsselt es ein Bild wie das Fenster „ECB im Bild“, ohne Fenster: die "
-        "Bytes des Bildes in RGBA, Zeile für Zeile, mit IDEA im ECB- und im CBC-Modus, und "
-        "schreibt die Chiffretexte als Bilder derselben Größe (PNG). Der IV des CBC-Modus kommt "
-        "aus der Zufallsquelle des Systems und steht im PNG als Text „IV“.\n"
-        "Exit-Status: 0 geschrieben, 1 Eingabe unbrauchbar (nichts geschrieben), 2 falscher "
-        "Aufruf."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Zeigt diese Hilfe."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Zeigt die Version."));
-    const QCommandLineOption picture(
-        QStringLiteral("bild"),
-        QStringLiteral("Das Bild, das verschlüsselt wird (PNG, JPEG, BMP, GIF, PPM …)."),
-        QStringLiteral("EINGABE"));
-    const QCommandLineOption ecb(QStringLiteral("ecb"),
-                                 QStringLiteral("Schreibt das Bild in IDEA-ECB als PNG."),
-                                 QStringLiteral("AUSGABE.png"));
-    const QCommandLineOption cbc(
-        QStringLiteral("cbc"),
-        QStringLiteral("Schreibt das Bild in IDEA-CBC als PNG, mit dem IV als Text „IV“."),
-        QStringLiteral("AUSGABE.png"));
-    const QCommandLineOption key(
-        QStringLiteral("schluessel"),
-        QStringLiteral("Der 128-Bit-Schlüssel als 32 Hex-Ziffern. Ohne ihn ein zufälliger "
-                       "Schlüssel aus der Zufallsquelle des Systems."),
-        QStringLiteral("HEX32"));
-    for (const QCommandLineOption* option : {&help, &version, &picture, &ecb, &cbc, &key})
-        parser.addOption(*option);
+// A line of standard input, without echo on a terminal: the key of
+// --schluessel -. False when it holds no 32 hex digits.
+bool KeyFromStandardInput(IDEAKey& key) {
+    const bool terminal = ::isatty(STDIN_FILENO);
+    termios before{};
+    if (terminal && ::tcgetattr(STDIN_FILENO, &before) == 0) {
+        Say(stderr, QStringLiteral("Schl\u00FCssel (32 Hex-Ziffern): "));
+        termios silent = before;
+        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    }
+    // Unbuffered, so that no copy of the key stays in a buffer of the library.
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    char line[128];
+    std::size_t n = 0;
+    int c;
+    while ((c = std::fgetc(stdin)) != EOF && c != '\n')
+        if (n < sizeof line)
+            line[n++] = static_cast<char>(c);
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+        Say(stderr, QStringLiteral("\n"));
+    }
+    while (n > 0 && (line[n - 1] == '\r' || line[n - 1] == ' ' || line[n - 1] == '\t'))
+        --n;
+    QString hex = QString::fromLatin1(line, static_cast<qsizetype>(n));
+    Wipe(line, sizeof line);
+    c = 0;
+    const bool read = BytesFromHex(hex, key.UserKey, sizeof key.UserKey);
+    WipeText(hex);
+    return read;
+}
 
-    if (!parser.parse(QCoreApplication::arguments()))
-        return UsageFailure(parser.errorText());
-    if (parser.isSet(help)) {
-        Say(stdout, parser.helpText());
-        return Written;
-    }
-    if (parser.isSet(version)) {
-        Say(stdout, QStringLiteral("Tambrel - Kolvane %1\n").arg(QStringLiteral(KOLVANE_VERSION)));
-        return Written;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return UsageFailure(QStringLiteral("Unerwartetes Argument „%1“.")
-                                .arg(parser.positionalArguments().first()));
-    for (const QCommandLineOption* option : {&picture, &ecb, &cbc, &key})
-        if (parser.values(*option).size() > 1)
-            return UsageFailure(
-                QStringLiteral("--%1 ist mehrfach angegeben.").arg(option->names().first()));
-    if (!parser.isSet(picture))
-        return UsageFailure(QStringLiteral("--bild fehlt."));
-    if (!parser.isSet(ecb) && !parser.isSet(cbc))
-        return UsageFailure(QStringLiteral("Nichts zu schreiben: --ecb oder --cbc fehlt."));
-    const QString ecbPath = parser.value(ecb);
-    const QString cbcPath = parser.value(cbc);
-    if (parser.isSet(ecb) && parser.isSet(cbc) &&
-        QFileInfo(ecbPath).absoluteFilePath() == QFileInfo(cbcPath).absoluteFilePath())
-        return UsageFailure(QStringLiteral("--ecb und --cbc nennen dieselbe Datei."));
+int RunPictures(PictureRequest& request) {
+    // The outputs before anything is read: a call that would overwrite the
+    // input, or write one file twice, is wrong whatever the picture.
+    QImage ecbPicture, cbcPicture;
+    std::vector<PictureOutput> outputs;
+    if (!request.ECB.isEmpty())
+        outputs.push_back({&ecbPicture, request.ECB});
+    CBCVector iv = RandomVector();
+    if (!request.CBC.isEmpty())
+        outputs.push_back({&cbcPicture, request.CBC, &iv});
+    PictureFiles files(outputs, request.Input);
+    if (files.Checked() == PictureFiles::Check::SameFile)
+        return UsageFailure(files.Refusal());
+    if (files.Checked() != PictureFiles::Check::Fine)
+        return Failure(files.Refusal());
 
     IDEAKey userKey;
-    if (parser.isSet(key)) {
-        // The key is a secret: no message repeats it.
-        if (!BytesFromHex(parser.value(key), userKey.UserKey, sizeof userKey.UserKey))
-            return UsageFailure(
-                QStringLiteral("--schluessel braucht genau 32 Hex-Ziffern (128 Bit)."));
-    } else {
+    switch (request.Key) {
+    case PictureRequest::KeyFrom::Argument:
+        BytesFromHex(request.KeyHex, userKey.UserKey, sizeof userKey.UserKey);
+        WipeText(request.KeyHex);
+        break;
+    case PictureRequest::KeyFrom::StandardInput:
+        if (!KeyFromStandardInput(userKey))
+            return UsageFailure(QStringLiteral("Auf der Standardeingabe stehen nicht genau 32 "
+                                               "Hex-Ziffern (128 Bit)."));
+        break;
+    case PictureRequest::KeyFrom::Random: {
         quint32 words[4];
         QRandomGenerator::system()->generate(std::begin(words), std::end(words));
         std::memcpy(userKey.UserKey, words, sizeof userKey.UserKey);
         Wipe(words, sizeof words);
+        break;
+    }
     }
     userKey.ExpandKey();
     IDEAEngine engine(&userKey);
 
-    const LoadedPicture loaded = LoadPictureFile(parser.value(picture));
+    LoadedPicture loaded;
+    {
+        const QuietStandardError quiet;
+        loaded = LoadPictureFile(request.Input);
+    }
     if (!loaded.Error.isEmpty())
-        return InputFailure(loaded.Error);
-    const PicturePass pass(engine, loaded.Picture, RandomVector());
+        return Failure(loaded.Error);
+    const PicturePass pass(engine, loaded.Picture, iv);
+    loaded = {};
     if (!pass.Verified())
-        return InputFailure(QStringLiteral("Die Chiffretexte ergeben entschlüsselt nicht das "
-                                           "Original; nichts geschrieben."));
+        return Failure(
+            QStringLiteral("Die Chiffretexte ergeben entschl\u00FCsselt nicht das Original."));
+    ecbPicture = pass.ECBPicture();
+    cbcPicture = pass.CBCPicture();
 
-    std::vector<QString> written;
-    const auto write = [&](const QImage& image, const QString& path, const CBCVector* iv) {
-        const QString error = SavePicturePng(image, path, iv);
-        if (error.isEmpty())
-            written.push_back(path);
-        return error;
-    };
     QString error;
-    if (parser.isSet(ecb))
-        error = write(pass.ECBPicture(), ecbPath, nullptr);
-    if (error.isEmpty() && parser.isSet(cbc))
-        error = write(pass.CBCPicture(), cbcPath, &pass.Vector());
-    if (!error.isEmpty()) {
-        // Both pictures or none.
-        for (const QString& path : written)
-            QFile::remove(path);
-        return InputFailure(error + QStringLiteral(" Nichts geschrieben."));
+    {
+        const HeldSignals held;
+        error = files.Prepare();
+        RemoveOnSignal(files.TemporaryPaths());
     }
-    return Written;
-}
-
-namespace {
-
-// What Qt says while it looks for a display, held back until it is clear
-// whether there is one.
-struct HeldMessage {
-    QtMsgType Type;
-    QByteArray Category;
-    QString Text;
-};
-std::vector<HeldMessage> heldMessages;
-QtMessageHandler qtHandler = nullptr;
-
-void WhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtFatalMsg) {
-        // Qt found no platform to show windows on and would abort.
-        Say(stderr,
-            QStringLiteral("kolvane: Keine grafische Anzeige gefunden: DISPLAY ist nicht gesetzt "
-                           "oder die Anzeige ist nicht erreichbar. Das Fenster braucht eine; die "
-                           "Bilder lassen sich ohne schreiben: kolvane --bild EINGABE --ecb "
-                           "AUSGABE.png (mehr mit kolvane --help).\n"));
-        std::_Exit(1);
+    if (error.isEmpty()) {
+        const QuietStandardError quiet;
+        error = files.Write();
     }
-    const QByteArray category(context.category ? context.category : "");
-    if (category.startsWith("qt.qpa"))
-        heldMessages.push_back({type, category, text});
-    else
-        qtHandler(type, context, text);
+    if (error.isEmpty()) {
+        committing = 1;
+        error = files.Commit();
+        temporaryCount = 0;
+        committing = 0;
+        if (const int signal = pendingSignal) {
+            std::signal(signal, SIG_DFL);
+            std::raise(signal);
+        }
+    }
+    if (!error.isEmpty())
+        return Failure(error);
+    return ExitWritten;
 }
 
 } // namespace
 
-std::unique_ptr<TApplication> StartApplication(int& argc, char** argv) {
-    qtHandler = qInstallMessageHandler(WhileStarting);
-    auto application = std::make_unique<TApplication>(argc, argv);
-    qInstallMessageHandler(qtHandler);
-    for (const HeldMessage& held : std::exchange(heldMessages, {})) {
-        const QMessageLogContext context(nullptr, 0, nullptr, held.Category.constData());
-        qtHandler(held.Type, context, held.Text);
+int RunCommandLine(int argc, char** argv) {
+    // Before the key is read: no core file of this process, and no other
+    // process of the user reading its memory.
+    ForbidCoreDumps();
+    // A reader of a FIFO that goes away makes a write fail, not the program end.
+    std::signal(SIGPIPE, SIG_IGN);
+    qInstallMessageHandler(QtMessage);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    try {
+        QCoreApplication application(argc, argv);
+        application.setApplicationName(QStringLiteral("kolvane"));
+        application.setApplicationVersion(QStringLiteral(KOLVANE_VERSION));
+        // The parser's own headings and errors in German.
+        QTranslator qtTexts;
+        InstallGermanQtTexts(qtTexts);
+
+        Request request = ParseRequest(arguments);
+        HideKey(argc, argv, arguments);
+        if (const auto* text = std::get_if<TextRequest>(&request)) {
+            Say(stdout, text->Text);
+            return ExitWritten;
+        }
+        if (const auto* usage = std::get_if<UsageError>(&request))
+            return UsageFailure(usage->Why);
+        return RunPictures(std::get<PictureRequest>(request));
+    } catch (const XNoMemoryForPicture& e) {
+        return Failure(NoMemoryText(e.Size));
+    } catch (const std::bad_alloc&) {
+        return Failure(QStringLiteral("Nicht gen\u00FCgend Arbeitsspeicher."));
+    } catch (const std::exception&) {
+        return Failure(QStringLiteral("Ein unerwarteter Fehler."));
     }
-    return application;
 }

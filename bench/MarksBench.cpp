@@ -54,10 +54,10 @@ void BM_CursorMove(benchmark::State& state, int memoIndex) {
     Show(form, state);
     form.Button1->click();
     QPlainTextEdit* edit = memoIndex == 0 ? form.Memo1 : nullptr;
-    QWidget* memo = memoIndex == 0 ? static_cast<QWidget*>(form.Memo1) : form.Memo2;
-    memo->setFocus();
+    Memo* memo = memoIndex == 0 ? static_cast<Memo*>(form.Memo1) : form.Memo2;
+    memo->Widget()->setFocus();
     QApplication::processEvents();
-    const qsizetype length = edit ? edit->document()->characterCount() - 1 : form.Memo2->Length();
+    const qsizetype length = memo->Length();
     const qsizetype away = state.range(2) == 0 ? (edit ? 9 : 45) : length;
     bool there = false;
     for (auto _ : state) {
@@ -71,9 +71,7 @@ void BM_CursorMove(benchmark::State& state, int memoIndex) {
         }
         QApplication::processEvents();
     }
-    const bool marked = memoIndex == 0 ? !form.Memo1->Decorations().isEmpty()
-                                       : !form.Memo2->Decorations().isEmpty();
-    if (!memo->hasFocus() || !marked)
+    if (!memo->Widget()->hasFocus() || memo->Decorations().isEmpty())
         state.SkipWithError("the memo has no focus or no marks");
 }
 

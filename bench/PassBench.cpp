@@ -79,7 +79,7 @@ void BM_Encrypt(benchmark::State& state) {
     EncryptLoop(state, engine, plain.constData(), static_cast<std::uint32_t>(plain.size()));
 }
 
-void BM_CipherHexText(benchmark::State& state) {
+void BM_HexText(benchmark::State& state) {
     IDEAKey key;
     RandomKey(key);
     IDEAEngine engine(&key);
@@ -87,7 +87,7 @@ void BM_CipherHexText(benchmark::State& state) {
     IDEACipher cipher;
     engine.Encrypt(plain.constData(), cipher, static_cast<std::uint32_t>(plain.size()));
     for (auto _ : state) {
-        QString hex = CipherHexText(cipher);
+        QString hex = HexText(cipher.Buf, cipher.Length());
         benchmark::DoNotOptimize(hex.data());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -117,7 +117,7 @@ BENCHMARK(BM_PasteOneCharacter)
     ->UseRealTime();
 BENCHMARK(BM_Memo2ToTheEndAndBack)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Encrypt)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CipherHexText)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HexText)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecipheredText)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {

@@ -1,12 +1,15 @@
 // A picture through ECB and CBC: the cipher on 64 MiB of picture, the
-// command line beside ImageMagick's convert on the same PNG, and the picture
+// command line beside ImageMagick's convert on the same PNG in one run, and the picture
 // window opening a photo until it has drawn the three pictures.
 #include "CipherLoops.h"
 #include "WindowBench.h"
+#include "text/PictureFiles.h"
 #include "text/PicturePass.h"
 #include "ui/Picture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,7 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -115,33 +120,62 @@ void BM_PictureCBCDecrypt(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * picture.size);
 }
 
-void RunProgram(benchmark::State& state, const QString& program, const QStringList& arguments) {
-    if (!ThePhotos().made) {
+// The command line beside ImageMagick's convert on the same 4096 x 4096
+// photo, alternated round by round: kolvane --bild reads it once and writes
+// both pictures, convert reads it and writes it once as PNG. The median
+// times and their ratio are the counters; the files' sizes beside the raw
+// bytes, and an ECB picture of a logo beside the default level's.
+void BM_CommandLineBesideConvert(benchmark::State& state) {
+    const Photos& photos = ThePhotos();
+    if (!photos.made) {
         state.SkipWithError("ImageMagick's convert is not installed");
         return;
     }
+    const QString ecb = photos.dir.filePath(QStringLiteral("e.png"));
+    const QString cbc = photos.dir.filePath(QStringLiteral("c.png"));
+    const auto seconds = [](const QString& program, const QStringList& arguments) {
+        QElapsedTimer clock;
+        clock.start();
+        return QProcess::execute(program, arguments) == 0 ? clock.nsecsElapsed() / 1e9 : -1.0;
+    };
+    std::vector<double> ours, theirs;
     for (auto _ : state) {
-        if (QProcess::execute(program, arguments) != 0) {
-            state.SkipWithError("the program failed");
+        ours.push_back(seconds(QStringLiteral(KOLVANE_PROGRAM),
+                               {QStringLiteral("--bild"), photos.large, QStringLiteral("--ecb"),
+                                ecb, QStringLiteral("--cbc"), cbc}));
+        theirs.push_back(seconds(QStringLiteral("convert"),
+                                 {photos.large, photos.dir.filePath(QStringLiteral("copy.png"))}));
+        if (ours.back() < 0 || theirs.back() < 0) {
+            state.SkipWithError("a program failed");
             return;
         }
     }
-}
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double raw = double{Side} * Side * 3;
+    state.counters["kolvane_s"] = median(ours);
+    state.counters["convert_s"] = median(theirs);
+    state.counters["ratio"] = median(ours) / median(theirs);
+    state.counters["cbc_file_per_raw"] = QFileInfo(cbc).size() / raw;
 
-// kolvane --bild on a 4096 x 4096 PNG: one read, two writes.
-void BM_CommandLine4096(benchmark::State& state) {
-    const Photos& photos = ThePhotos();
-    RunProgram(state, QStringLiteral(KOLVANE_PROGRAM),
-               {QStringLiteral("--bild"), photos.large, QStringLiteral("--ecb"),
-                photos.dir.filePath(QStringLiteral("e.png")), QStringLiteral("--cbc"),
-                photos.dir.filePath(QStringLiteral("c.png"))});
-}
-
-// The floor: convert reads that PNG and writes it once as PNG.
-void BM_ConvertReadWrite4096(benchmark::State& state) {
-    const Photos& photos = ThePhotos();
-    RunProgram(state, QStringLiteral("convert"),
-               {photos.large, photos.dir.filePath(QStringLiteral("copy.png"))});
+    // A logo: the sample padlock, 16 times enlarged, in ECB under a random key.
+    IDEAKey key;
+    RandomKey(key);
+    IDEAEngine engine(&key);
+    const QImage logo = SamplePictures().front().Picture.scaled(
+        240 * 16, 180 * 16, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const PicturePass pass(engine, logo, RandomVector());
+    const QString chosen = photos.dir.filePath(QStringLiteral("logo-ecb.png"));
+    const QString standard = photos.dir.filePath(QStringLiteral("logo-ecb-default.png"));
+    if (!SavePicturePng(pass.ECBPicture(), chosen).isEmpty() ||
+        !pass.ECBPicture().save(standard, "png")) {
+        state.SkipWithError("the logo was not written");
+        return;
+    }
+    state.counters["logo_ecb_per_default"] =
+        double(QFileInfo(chosen).size()) / double(QFileInfo(standard).size());
 }
 
 // Opening a 1920 x 1080 photo in the picture window until all three
@@ -173,8 +207,7 @@ BENCHMARK(BM_PictureEncrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PictureECB)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PictureCBCEncrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PictureCBCDecrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_CommandLine4096)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ConvertReadWrite4096)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CommandLineBesideConvert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_WindowOpensPhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv) {

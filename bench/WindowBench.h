@@ -48,9 +48,9 @@ template <class SetText> void PassWithoutMarks(TMainForm& form, SetText setText)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ClearAndRepaint(form.Memo2);
     ClearAndRepaint(form.Memo3);
-    const PassTexts texts = RunPass(form.Engine, plaintext);
-    form.Memo2->SetBytes(texts.Cipher);
-    setText(form.Memo3, MemoText(texts.Deciphered));
+    const Pass pass(form.Engine, plaintext);
+    form.Memo2->SetBytes(pass.CipherBytes());
+    setText(form.Memo3, MemoText(pass.Deciphered()));
     QApplication::restoreOverrideCursor();
 }
 

@@ -6,6 +6,8 @@
 // would not fit the 32-bit length of an IDEACipher.
 class XPlaintextTooLong : public std::exception {
 public:
-    // "Klartext zu lang (höchstens 4294967288 Bytes)!" in Windows-1252.
+    // What went wrong, for a log; the windows say it in their own words.
     const char* what() const noexcept override;
+    // The longest plaintext that Encrypt takes.
+    static constexpr unsigned long long MaxBytes = 4294967288ULL;
 };

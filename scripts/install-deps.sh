@@ -16,10 +16,16 @@ packages=(
     # the desktop program; its icons are rendered from an SVG
     qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation fonts-dejavu-core librsvg2-bin
     qt6-translations-l10n
+    # the window tests switch accessibility on and hand events over as the window
+    # system does (Qt's qpa interface); Qt's SVG plugin, so that the tests see SVG
+    # refused where it is there
+    qt6-base-private-dev libqt6svg6
     # installing and packaging it, and checking the result
     desktop-file-utils appstream hicolor-icon-theme dpkg-dev file lintian
     # the real-window test; its dark scheme is GTK's Adwaita dark through Qt's GTK theme
     xvfb xauth openbox x11-utils xdotool xclip imagemagick qt6-gtk-platformtheme
+    # the screen-reader session: the accessibility bus, a session bus, AT-SPI from Python
+    at-spi2-core dbus-x11 python3-pyatspi
 )
 if [ "${1:-}" = bench ]; then
     # other IDEA implementations, linked by the peer benchmark only

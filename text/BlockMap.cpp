@@ -28,7 +28,16 @@ std::optional<TextByteMap> TextByteMap::FromMemoText(const QString& rawText) {
     return map;
 }
 
+TextByteMap TextByteMap::OfHexGroups(qsizetype bytes) {
+    TextByteMap map;
+    map.perByte = HexGroupChars;
+    map.characters = bytes * HexGroupChars;
+    return map;
+}
+
 Span TextByteMap::BytesOf(qsizetype position) const {
+    if (perByte > 1)
+        return {position / perByte, position / perByte + 1};
     const auto next = std::lower_bound(breaks.begin(), breaks.end(), position);
     const qsizetype first = position + (next - breaks.begin());
     return {first, first + (next != breaks.end() && *next == position ? 2 : 1)};
@@ -37,6 +46,8 @@ Span TextByteMap::BytesOf(qsizetype position) const {
 Span TextByteMap::CharactersOf(Span bytes) const {
     if (bytes.Empty())
         return {};
+    if (perByte > 1)
+        return {bytes.First * perByte, bytes.End * perByte};
     // The character holding byte: the byte less the line feeds at or before
     // it, each the second byte of a line break.
     const auto characterAt = [this](qsizetype byte) {

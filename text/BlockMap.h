@@ -25,18 +25,20 @@ struct Span {
     bool operator==(const Span&) const = default;
 };
 
-// The plaintext bytes of a memo's characters. A character is one byte of
+// The bytes of a memo's characters. In a text a character is one byte of
 // Windows-1252; a line break is two, CR LF, and may have a block boundary
-// between them.
+// between them. In the hex a byte is its group of HexGroupChars characters.
 class TextByteMap {
 public:
     // The map of a memo's raw text (QTextDocument::toRawText()), or none when
     // the text holds something that is not one byte per character (a
     // surrogate pair, U+0000), which a memo filled by the program never does.
     static std::optional<TextByteMap> FromMemoText(const QString& rawText);
+    // The map of the hex text of bytes bytes.
+    static TextByteMap OfHexGroups(qsizetype bytes);
 
     qsizetype Characters() const { return characters; }
-    qsizetype Bytes() const { return characters + static_cast<qsizetype>(breaks.size()); }
+    qsizetype Bytes() const { return characters / perByte + static_cast<qsizetype>(breaks.size()); }
 
     // The bytes of the character at position: one, or two for a line break.
     Span BytesOf(qsizetype position) const;
@@ -46,6 +48,7 @@ public:
 
 private:
     qsizetype characters = 0;
+    qsizetype perByte = 1;            // characters, but for line breaks
     std::vector<qsizetype> breaks;    // positions of the line breaks, ascending
     std::vector<qsizetype> lineFeeds; // the byte of each line break's LF, ascending
 };

@@ -1,10 +1,8 @@
 #include "Pass.h"
 
 #include "Codepage.h"
-#include "HexTextAVX2.h"
 #include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
-#include "cipher/Processor.h"
 
 #include <array>
 #include <cstdint>
@@ -38,38 +36,15 @@ constexpr std::array<HexGroup, 256> Groups = MakeGroups();
 static_assert(Groups[0x0A] == HexGroup{u'0', u'x', u'0', u'A', u' '});
 static_assert(Groups[0xFF] == HexGroup{u'0', u'x', u'F', u'F', u' '});
 
-// The hex text is five UTF-16 characters per ciphertext byte, so a long
-// text makes far more of it than the cipher makes ciphertext; 16 bytes at a
-// time with byte shuffles keep it within the time that enciphering takes.
-std::uint32_t WideHexGroups(const std::uint8_t* in, std::uint32_t n, char16_t* out) {
-#if defined(KOLVANE_X86_SIMD)
-    static const bool avx2 = ProcessorHas(InstructionSet::AVX2);
-    return avx2 ? HexGroupsAVX2(in, n, out) : 0;
-#else
-    (void)in;
-    (void)n;
-    (void)out;
-    return 0;
-#endif
-}
-
 } // namespace
-
-QString CipherHexText(const IDEACipher& cipher) {
-    // The array is read directly, as element access per byte would undo the
-    // gain of the wide path.
-    return HexText(cipher.Buf, cipher.Length());
-}
 
 QString HexText(const std::uint8_t* bytes, std::uint32_t n) {
     QString text(static_cast<qsizetype>(n) * HexGroupChars, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    // The bulk goes 16 bytes at a time where the processor can.
-    const std::uint32_t done = WideHexGroups(bytes, n, out);
-    out += std::size_t{done} * HexGroupChars;
+    // The memo formats only the rows in view, so a plain table serves.
     // Stores of char16_t, not memcpy: a byte-wise store may alias the
     // bytes, and the compiler would read them again for every byte.
-    for (std::uint32_t i = done; i < n; ++i, out += HexGroupChars) {
+    for (std::uint32_t i = 0; i < n; ++i, out += HexGroupChars) {
         const HexGroup& group = Groups[bytes[i]];
         out[0] = group[0];
         out[1] = group[1];
@@ -79,11 +54,6 @@ QString HexText(const std::uint8_t* bytes, std::uint32_t n) {
     }
     return text;
 }
-
-XTextTooLong::XTextTooLong(qsizetype limit)
-    : message("Klartext zu lang (h\xF6"
-              "chstens " +
-              std::to_string(limit) + " Bytes)!") {}
 
 QString DecipheredText(const char* bytes, std::uint32_t count) {
     if (count == 0)
@@ -113,13 +83,4 @@ QString Pass::Deciphered() const {
     engine.Decrypt(cipher, raw);
     const std::unique_ptr<char[]> deciphered(raw);
     return DecipheredText(deciphered.get(), cipher.Length());
-}
-
-PassTexts RunPass(IDEAEngine& engine, const QByteArray& plaintext) {
-    const Pass pass(engine, plaintext);
-    PassTexts texts;
-    texts.CipherHex = pass.CipherHex();
-    texts.Cipher = pass.CipherBytes();
-    texts.Deciphered = pass.Deciphered();
-    return texts;
 }

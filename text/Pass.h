@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <string>
 
 class IDEAEngine;
 
@@ -19,12 +18,13 @@ constexpr qsizetype MaxPlaintextBytes = qsizetype{64} << 20;
 // A plaintext or a paste longer than the window takes.
 class XTextTooLong : public std::exception {
 public:
-    explicit XTextTooLong(qsizetype limit);
-    // "Klartext zu lang (höchstens N Bytes)!" in Windows-1252.
-    const char* what() const noexcept override { return message.c_str(); }
+    explicit XTextTooLong(qsizetype limit) : limit(limit) {}
+    const char* what() const noexcept override { return "text longer than the window takes"; }
+    // The most bytes the window takes.
+    qsizetype Limit() const { return limit; }
 
 private:
-    std::string message;
+    qsizetype limit;
 };
 
 // The characters of one byte's group in the hex text (HexGroupLayout).
@@ -34,23 +34,19 @@ static_assert(HexGroupChars == sizeof HexGroupLayout);
 // Bytes as one group each, no line breaks.
 QString HexText(const std::uint8_t* bytes, std::uint32_t count);
 
-// The ciphertext as one group per byte, no line breaks.
-QString CipherHexText(const IDEACipher& cipher);
-
 // The deciphered bytes up to the first zero byte, or all of them, read as
 // Windows-1252; line breaks stay CR LF.
 QString DecipheredText(const char* bytes, std::uint32_t count);
 
 // One press of "IDEA starten", in the order the window shows it: the
-// constructor enciphers the plaintext, whose hex text can then be shown before
-// Deciphered() deciphers the ciphertext again.
+// constructor enciphers the plaintext, whose bytes the hex memo can then show
+// before Deciphered() deciphers the ciphertext again.
 class Pass {
 public:
     Pass(IDEAEngine& engine, const QByteArray& plaintext);
     Pass(const Pass&) = delete;
     Pass& operator=(const Pass&) = delete;
 
-    QString CipherHex() const { return CipherHexText(cipher); }
     // The ciphertext's bytes, for marking its blocks.
     QByteArray CipherBytes() const;
     QString Deciphered() const;
@@ -59,13 +55,3 @@ private:
     IDEAEngine& engine;
     IDEACipher cipher;
 };
-
-// What one press of "IDEA starten" shows.
-struct PassTexts {
-    QString CipherHex;
-    QString Deciphered;
-    QByteArray Cipher; // the ciphertext's bytes, for marking its blocks
-};
-
-// A whole pass at once.
-PassTexts RunPass(IDEAEngine& engine, const QByteArray& plaintext);

@@ -2,32 +2,23 @@
 
 #include "cipher/IDEAEngine.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
+#include <QColorSpace>
 #include <QFont>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <system_error>
 
 namespace {
 
 constexpr qint64 PixelBytes = 4;
-
-// Room for the decoders' own forms of a picture of the largest size: a
-// 16-bit PNG decodes to 8 bytes a pixel.
-constexpr int DecoderMegabytes = static_cast<int>(MaxPicturePixels * 8 / (1024 * 1024)) + 64;
-
-QString PixelLimitText() {
-    return QStringLiteral("höchstens %1 Pixel (8192 × 8192)").arg(GermanNumber(MaxPicturePixels));
-}
 
 } // namespace
 
@@ -66,8 +57,55 @@ bool BytesFromHex(const QString& hex, std::uint8_t* bytes, qsizetype n) {
     return true;
 }
 
+QString NoMemoryText(QSize size) {
+    return QStringLiteral("Nicht gen\u00FCgend Arbeitsspeicher f\u00FCr ein Bild von %1 \u00D7 %2 "
+                          "Pixeln.")
+        .arg(GermanNumber(size.width()), GermanNumber(size.height()));
+}
+
+QImage NewPicture(QSize size, QImage::Format format) {
+    // Qt's constructor answers a failed allocation with a null image and a
+    // warning; the buffer is ours instead, so that the failure is a throw.
+    const qsizetype row =
+        (qsizetype{size.width()} * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+    void* bytes =
+        std::malloc(static_cast<std::size_t>(std::max<qsizetype>(row * size.height(), 1)));
+    if (!bytes)
+        throw std::bad_alloc();
+    QImage picture(static_cast<uchar*>(bytes), size.width(), size.height(), row, format, std::free,
+                   bytes);
+    if (picture.isNull()) {
+        std::free(bytes);
+        throw std::bad_alloc();
+    }
+    return picture;
+}
+
+QImage RGBAPicture(const QImage& picture) {
+    if (picture.format() == QImage::Format_RGBA8888)
+        return picture;
+    QImage rgba = NewPicture(picture.size(), QImage::Format_RGBA8888);
+    const int width = std::max(picture.width(), 1);
+    // Qt converts fewer than 65536 pixels at once on the calling thread.
+    const int rows = std::max(1, 65535 / width);
+    for (int y = 0; y < picture.height(); y += rows) {
+        const int n = std::min(rows, picture.height() - y);
+        QImage strip(picture.constScanLine(y), picture.width(), n,
+                     static_cast<qsizetype>(picture.bytesPerLine()), picture.format());
+        strip.setColorTable(picture.colorTable());
+        strip.setColorSpace(picture.colorSpace());
+        const QImage converted = strip.convertToFormat(QImage::Format_RGBA8888);
+        if (converted.isNull())
+            throw std::bad_alloc();
+        for (int r = 0; r < n; ++r)
+            std::memcpy(rgba.scanLine(y + r), converted.constScanLine(r),
+                        static_cast<std::size_t>(picture.width()) * PixelBytes);
+    }
+    return rgba;
+}
+
 QByteArray PictureBytes(const QImage& picture) {
-    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    const QImage rgba = RGBAPicture(picture);
     const qsizetype row = qsizetype{rgba.width()} * PixelBytes;
     QByteArray bytes(row * rgba.height(), Qt::Uninitialized);
     for (int y = 0; y < rgba.height(); ++y)
@@ -76,7 +114,7 @@ QByteArray PictureBytes(const QImage& picture) {
 }
 
 QImage CipherPicture(const std::uint8_t* bytes, QSize size) {
-    QImage picture(size, QImage::Format_RGBX8888);
+    QImage picture = NewPicture(size, QImage::Format_RGBX8888);
     const qsizetype row = qsizetype{size.width()} * PixelBytes;
     // The fourth byte of each pixel, A, as a bit mask of the pixel read as
     // one word; the enciphered alpha bytes would make the picture partly
@@ -98,68 +136,11 @@ QImage CipherPicture(const std::uint8_t* bytes, QSize size) {
     return picture;
 }
 
-LoadedPicture LoadPicture(QIODevice* device, qint64 maxPixels) {
-    if (!device->isSequential() && device->size() == 0)
-        return {{}, QStringLiteral("Die Datei ist leer.")};
-    QImageReader reader(device);
-    reader.setAllocationLimit(DecoderMegabytes);
-    reader.setAutoTransform(true);
-    const auto tooLarge = [](QSize size) {
-        return QStringLiteral("Das Bild ist mit %1 × %2 Pixeln zu groß: %3.")
-            .arg(GermanNumber(size.width()), GermanNumber(size.height()), PixelLimitText());
-    };
-    if (!reader.canRead())
-        return {{}, QStringLiteral("Die Datei ist kein Bild in einem bekannten Format.")};
-    // The header's size, before anything is decoded.
-    const QSize claimed = reader.size();
-    if (claimed.isValid() && qint64{claimed.width()} * claimed.height() > maxPixels)
-        return {{}, tooLarge(claimed)};
-    QImage picture;
-    if (!reader.read(&picture) || picture.isNull())
-        return {{},
-                QStringLiteral("Das Bild ist beschädigt oder unvollständig und lässt sich "
-                               "nicht lesen.")};
-    if (qint64{picture.width()} * picture.height() > maxPixels)
-        return {{}, tooLarge(picture.size())};
-    return {picture.convertToFormat(QImage::Format_RGBA8888), {}};
-}
-
-LoadedPicture LoadPictureFile(const QString& path, qint64 maxPixels) {
-    const QFileInfo info(path);
-    const QString name = info.fileName().isEmpty() ? path : info.fileName();
-    const auto failed = [&](const QString& why) {
-        return LoadedPicture{{}, QStringLiteral("„%1“: %2").arg(name, why)};
-    };
-    if (!info.exists())
-        return failed(QStringLiteral("Die Datei gibt es nicht."));
-    if (info.isDir())
-        return failed(QStringLiteral("Das ist ein Ordner, keine Datei."));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(QStringLiteral("Die Datei lässt sich nicht lesen (keine Berechtigung?)."));
-    LoadedPicture loaded = LoadPicture(&file, maxPixels);
-    if (!loaded.Error.isEmpty())
-        loaded.Error = failed(loaded.Error).Error;
-    return loaded;
-}
-
-QString SavePicturePng(const QImage& picture, const QString& path, const CBCVector* iv) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("„%1“ lässt sich nicht anlegen.").arg(path);
-    QImageWriter writer(&file, "png");
-    if (iv)
-        writer.setText(QStringLiteral("IV"), VectorHex(*iv));
-    if (!writer.write(picture) || !file.commit())
-        return QStringLiteral("„%1“ lässt sich nicht schreiben.").arg(path);
-    return {};
-}
-
 namespace {
 
 // The padlock of the program's icon, large, on a flat blue ground.
 QImage PadlockPicture() {
-    QImage picture(240, 180, QImage::Format_RGBA8888);
+    QImage picture = NewPicture(QSize(240, 180), QImage::Format_RGBA8888);
     picture.fill(QColor(0x00, 0x80, 0xC0));
     QPainter painter(&picture);
     painter.setPen(Qt::NoPen);
@@ -187,7 +168,7 @@ QImage PadlockPicture() {
 
 // Big flat letters on white.
 QImage LettersPicture() {
-    QImage picture(240, 180, QImage::Format_RGBA8888);
+    QImage picture = NewPicture(QSize(240, 180), QImage::Format_RGBA8888);
     picture.fill(Qt::white);
     QPainter painter(&picture);
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -225,25 +206,67 @@ bool DeciphersTo(const QByteArray& plaintext, const IDEACipher& cipher, char* de
 
 } // namespace
 
-PicturePass::PicturePass(IDEAEngine& engine, const QImage& picture, const CBCVector& vector)
-    : plaintext(PictureBytes(picture)), iv(vector) {
-    const QSize size = picture.size();
-    // The original shown is the plaintext itself.
-    original =
-        QImage(reinterpret_cast<const uchar*>(plaintext.constData()), size.width(), size.height(),
-               size.width() * static_cast<int>(PixelBytes), QImage::Format_RGBA8888);
-    const auto length = static_cast<std::uint32_t>(plaintext.size());
-    engine.Encrypt(plaintext.constData(), ecb, length);
-    engine.EncryptCBC(plaintext.constData(), cbc, length, iv.Bytes);
-    ecbPicture = CipherPicture(ecb.Buf, size);
-    cbcPicture = CipherPicture(cbc.Buf, size);
+namespace {
 
-    char* deciphered = nullptr;
-    engine.Decrypt(ecb, deciphered);
-    const bool ecbBack = DeciphersTo(plaintext, ecb, deciphered);
-    deciphered = nullptr;
-    engine.DecryptCBC(cbc, deciphered, iv.Bytes);
-    verified = DeciphersTo(plaintext, cbc, deciphered) && ecbBack;
+// Runs both halves of a job, the second on a thread of its own where one can
+// be started, else after the first; an exception of either goes on to the caller.
+template <class First, class Second> void SideBySide(First&& first, Second&& second) {
+    std::future<void> other;
+    try {
+        other = std::async(std::launch::async, std::forward<Second>(second));
+    } catch (const std::system_error&) {
+        // No thread to be had, with memory short for its stack, for instance.
+        first();
+        second();
+        return;
+    }
+    try {
+        first();
+    } catch (...) {
+        other.wait();
+        throw;
+    }
+    other.get();
+}
+
+} // namespace
+
+PicturePass::PicturePass(IDEAEngine& engine, const QImage& picture, const CBCVector& vector)
+    : iv(vector) {
+    const QSize size = picture.size();
+    try {
+        // The original shown is the plaintext itself: rows of RGBA without gaps.
+        original = RGBAPicture(picture);
+        if (original.bytesPerLine() != qsizetype{size.width()} * PixelBytes) {
+            QImage packed = NewPicture(size, QImage::Format_RGBA8888);
+            for (int y = 0; y < size.height(); ++y)
+                std::memcpy(packed.scanLine(y), original.constScanLine(y),
+                            static_cast<std::size_t>(size.width()) * PixelBytes);
+            original = packed;
+        }
+        plaintext = QByteArray::fromRawData(reinterpret_cast<const char*>(original.constBits()),
+                                            qsizetype{size.width()} * size.height() * PixelBytes);
+        const auto length = static_cast<std::uint32_t>(plaintext.size());
+        bool ecbBack = false, cbcBack = false;
+        SideBySide(
+            [&] {
+                engine.Encrypt(plaintext.constData(), ecb, length);
+                ecbPicture = CipherPicture(ecb.Buf, size);
+                char* deciphered = nullptr;
+                engine.Decrypt(ecb, deciphered);
+                ecbBack = DeciphersTo(plaintext, ecb, deciphered);
+            },
+            [&] {
+                engine.EncryptCBC(plaintext.constData(), cbc, length, iv.Bytes);
+                cbcPicture = CipherPicture(cbc.Buf, size);
+                char* deciphered = nullptr;
+                engine.DecryptCBC(cbc, deciphered, iv.Bytes);
+                cbcBack = DeciphersTo(plaintext, cbc, deciphered);
+            });
+        verified = ecbBack && cbcBack;
+    } catch (const std::bad_alloc&) {
+        throw XNoMemoryForPicture(size);
+    }
 }
 
 qint64 PicturePass::BlockAt(QPoint pixel) const {

@@ -9,10 +9,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 class IDEAEngine;
-class QIODevice;
 
 // A picture enciphered as bytes, without any widget. The picture in
 // RGBA8888, its rows from the top, R G B A for each pixel and no padding, is
@@ -41,25 +41,27 @@ QString VectorHex(const CBCVector& iv);
 // and bytes unchanged.
 bool BytesFromHex(const QString& hex, std::uint8_t* bytes, qsizetype n);
 
+// Memory ran out for a picture of Size pixels.
+class XNoMemoryForPicture : public std::bad_alloc {
+public:
+    explicit XNoMemoryForPicture(QSize size) : Size(size) {}
+    QSize Size;
+};
+// "Nicht genügend Arbeitsspeicher für ein Bild von 8.192 × 8.192 Pixeln."
+QString NoMemoryText(QSize size);
+
+// A picture of that size and format whose allocation is checked: throws
+// std::bad_alloc where Qt would give a null image.
+QImage NewPicture(QSize size, QImage::Format format);
+// The picture in RGBA8888, converted a few rows at a time on this thread:
+// Qt's own conversion of a large picture waits for threads of its pool,
+// which it may fail to start when memory is short. Throws std::bad_alloc.
+QImage RGBAPicture(const QImage& picture);
+
 // The picture's bytes as plaintext.
 QByteArray PictureBytes(const QImage& picture);
 // The picture of the first width x height x 4 bytes of a ciphertext.
 QImage CipherPicture(const std::uint8_t* bytes, QSize size);
-
-// A picture read from a file or device, or the German message why none was.
-struct LoadedPicture {
-    QImage Picture; // RGBA8888; null when Error says why
-    QString Error;
-};
-// Any format Qt's image plugins read. A picture whose header claims more
-// than maxPixels is refused before it is decoded.
-LoadedPicture LoadPicture(QIODevice* device, qint64 maxPixels = MaxPicturePixels);
-LoadedPicture LoadPictureFile(const QString& path, qint64 maxPixels = MaxPicturePixels);
-
-// Writes picture as PNG to path, whole or not at all (no partial file is
-// left), the vector, when given, in a text chunk named "IV". Returns the
-// German message why it failed, or an empty string.
-QString SavePicturePng(const QImage& picture, const QString& path, const CBCVector* iv = nullptr);
 
 // The pictures drawn by the program itself, for a first look.
 struct SamplePicture {
@@ -68,7 +70,9 @@ struct SamplePicture {
 };
 std::vector<SamplePicture> SamplePictures();
 
-// One picture through IDEA in ECB and in CBC under the engine's key.
+// One picture through IDEA in ECB and in CBC under the engine's key, the two
+// side by side where a second thread can be had. Throws XNoMemoryForPicture
+// when memory runs out on the way.
 class PicturePass {
 public:
     PicturePass(IDEAEngine& engine, const QImage& picture, const CBCVector& iv);
@@ -96,8 +100,8 @@ public:
     std::vector<qint64> EqualECBBlocks(qint64 block) const;
 
 private:
-    QImage original;
-    QByteArray plaintext;
+    QImage original;      // RGBA8888, its rows without gaps
+    QByteArray plaintext; // the bytes of original, not a copy
     IDEACipher ecb, cbc;
     CBCVector iv;
     QImage ecbPicture, cbcPicture;

@@ -1,18 +1,14 @@
 #include "BlockMarks.h"
 
 #include "EventDispatch.h"
-#include "HexView.h"
-#include "Memos.h"
-#include "PlainMemo.h"
+#include "Memo.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QColor>
 #include <QHelpEvent>
-#include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
@@ -23,84 +19,32 @@ Span Intersect(Span a, Span b) {
     return {std::max(a.First, b.First), std::min(a.End, b.End)};
 }
 
-// The characters of the lines in view. Read from the lines of the layouts:
-// asking for the position at a point would lay out a long paragraph (all of
-// the hex is one) once more each time. The vertical scroll bar counts lines.
-Span VisibleCharacters(const QPlainTextEdit* edit) {
-    const int top = edit->verticalScrollBar()->value();
-    QTextBlock block = edit->document()->findBlockByLineNumber(top);
-    int line = top - (block.isValid() ? block.firstLineNumber() : 0);
-    const int height = edit->viewport()->height();
-    const QFontMetrics metrics = edit->fontMetrics();
-    // A block not laid out yet is taken as far as a full view could reach.
-    const qsizetype screenful =
-        qsizetype{edit->viewport()->width() / std::max(1, metrics.averageCharWidth()) + 1} *
-        (height / std::max(1, metrics.lineSpacing()) + 1);
-    qsizetype first = -1;
-    qsizetype end = 0;
-    qreal covered = 0;
-    for (; block.isValid() && covered <= height; block = block.next(), line = 0) {
-        if (!block.isVisible())
-            continue;
-        const QTextLayout* layout = block.layout();
-        if (!layout || layout->lineCount() == 0) {
-            if (first < 0)
-                first = block.position();
-            end = std::min<qsizetype>(block.position() + block.length(), first + screenful);
-            covered += metrics.lineSpacing();
-            continue;
-        }
-        for (; line < layout->lineCount() && covered <= height; ++line) {
-            const QTextLine text = layout->lineAt(line);
-            if (first < 0)
-                first = block.position() + text.textStart();
-            end = block.position() + text.textStart() + text.textLength();
-            covered += text.height();
-        }
-    }
-    return first < 0 ? Span{} : Span{first, end};
-}
-
 } // namespace
 
-void BlockMarks::Attach(PlainMemo* plain, HexView* hexMemo, PlainMemo* deciphered) {
-    memos = {plain, hexMemo, deciphered};
-    hex = hexMemo;
+void BlockMarks::Attach(Memo* plain, Memo* cipher, Memo* deciphered) {
+    memos = {plain, cipher, deciphered};
     for (int m = 0; m < MemoCount; ++m) {
-        connect(memos[m]->verticalScrollBar(), &QScrollBar::valueChanged, this,
+        QAbstractScrollArea* widget = memos[m]->Widget();
+        connect(widget->verticalScrollBar(), &QScrollBar::valueChanged, this,
                 [this, m] { Dispatch([&] { Refresh(m); }); });
-        memos[m]->viewport()->installEventFilter(this);
-        if (m == Hex)
-            continue;
-        QPlainTextEdit* memo = Edit(m);
-        connect(memo, &QPlainTextEdit::cursorPositionChanged, this, [this] { Moved(); });
-        connect(memo, &QPlainTextEdit::selectionChanged, this, [this] { Moved(); });
-        connect(memo->document(), &QTextDocument::contentsChange, this, [this, m] {
-            plainKept = plainKept && m != Plain;
-            Dispatch([&] { Stale(m); });
-        });
+        widget->viewport()->installEventFilter(this);
+        widget->installEventFilter(this);
+        memos[m]->Watch(
+            this, [this] { Moved(); },
+            [this, m] {
+                plainKept = plainKept && m != Plain;
+                Dispatch([&] { Stale(m); });
+            });
     }
-    connect(hex, &HexView::cursorPositionChanged, this, [this] { Moved(); });
-    connect(hex, &HexView::selectionChanged, this, [this] { Moved(); });
     connect(qApp, &QApplication::focusChanged, this, [this] { Moved(); });
-}
-
-PlainMemo* BlockMarks::Edit(int memo) const {
-    return static_cast<PlainMemo*>(memos[memo]);
-}
-
-qsizetype BlockMarks::TextLength(int memo) const {
-    return memo == Hex ? hex->Length() : Edit(memo)->document()->characterCount() - 1;
-}
-
-Span BlockMarks::Visible(int memo) const {
-    return memo == Hex ? hex->VisibleCharacters() : VisibleCharacters(Edit(memo));
 }
 
 void BlockMarks::Moved() {
     Dispatch([this] {
         if (UpdateLink())
             RefreshAll();
+        else
+            DescribeAll();
     });
 }
 
@@ -123,83 +67,70 @@ void BlockMarks::Clear() {
     for (auto& map : maps)
         map.reset();
     linked = {};
-    memos[Hex]->setAccessibleDescription(QString());
     RefreshAll();
 }
 
 void BlockMarks::Show(const QByteArray& cipher, qsizetype plaintextBytes) {
     blocks.emplace(cipher, plaintextBytes, earlier);
     earlier = cipher;
-    const QString plainText = Edit(Plain)->document()->toRawText();
-    const QString decipheredText = Edit(Deciphered)->document()->toRawText();
-    // The plaintext's map and long layouts stay as they were until it is
-    // edited. The pass set the hex and the deciphered text through
-    // SetMemoText, which keeps their long layouts; the plaintext is the user's.
+    const QString plainText = memos[Plain]->Text({0, memos[Plain]->Length()});
+    const QString decipheredText = memos[Deciphered]->Text({0, memos[Deciphered]->Length()});
+    // The plaintext's map stays as it was until it is edited.
     if (!plainKept) {
         plainMap = TextByteMap::FromMemoText(plainText);
-        KeepLongLayouts(Edit(Plain));
         plainKept = true;
     }
     maps[Plain] = plainMap;
+    maps[Cipher] = TextByteMap::OfHexGroups(cipher.size());
     // Deciphered, the text is most often the plaintext's again.
     maps[Deciphered] =
         decipheredText == plainText ? maps[Plain] : TextByteMap::FromMemoText(decipheredText);
-    // A memo whose text does not give the plaintext's bytes gets no marks
-    // rather than wrong ones.
-    for (int m : {Plain, Deciphered})
-        if (maps[m] && maps[m]->Bytes() != plaintextBytes)
+    // A memo whose text does not give the pass's bytes gets no marks rather
+    // than wrong ones.
+    const qsizetype passBytes[MemoCount] = {plaintextBytes, cipher.size(), plaintextBytes};
+    for (int m = 0; m < MemoCount; ++m)
+        if (maps[m] &&
+            (maps[m]->Bytes() != passBytes[m] || maps[m]->Characters() != memos[m]->Length()))
             maps[m].reset();
-    memos[Hex]->setAccessibleDescription(blocks->Summary());
     UpdateLink();
     RefreshAll();
 }
 
 bool BlockMarks::Current(int memo) const {
-    return blocks && (memo == Hex || maps[memo]);
+    return blocks && maps[memo];
 }
 
 int BlockMarks::MemoOf(const QObject* object) const {
     for (int m = 0; m < MemoCount; ++m)
-        if (object == memos[m] || object == memos[m]->viewport())
+        if (object == memos[m]->Widget() || object == memos[m]->Widget()->viewport())
             return m;
     return -1;
 }
 
 Span BlockMarks::BlocksOf(int memo, Span characters) const {
-    Span found;
     if (characters.Empty())
-        return found;
-    if (memo == Hex)
-        found = PiecesTouched(characters, BlockGroupChars);
-    else
-        found = BlocksOfBytes(Intersect({maps[memo]->BytesOf(characters.First).First,
-                                         maps[memo]->BytesOf(characters.End - 1).End},
-                                        {0, maps[memo]->Bytes()}));
-    return Intersect(found, {0, blocks->Blocks()});
+        return {};
+    const TextByteMap& map = *maps[memo];
+    const Span bytes =
+        Intersect({map.BytesOf(characters.First).First, map.BytesOf(characters.End - 1).End},
+                  {0, map.Bytes()});
+    return Intersect(BlocksOfBytes(bytes), {0, blocks->Blocks()});
 }
 
 Span BlockMarks::CharactersOf(int memo, Span range) const {
     if (range.Empty())
         return {};
-    if (memo == Hex)
-        return Intersect({range.First * BlockGroupChars, range.End * BlockGroupChars},
-                         {0, TextLength(Hex)});
-    const Span bytes =
-        Intersect({range.First * BlockBytes, range.End * BlockBytes}, {0, maps[memo]->Bytes()});
-    return maps[memo]->CharactersOf(bytes);
+    const TextByteMap& map = *maps[memo];
+    return map.CharactersOf(
+        Intersect({range.First * BlockBytes, range.End * BlockBytes}, {0, map.Bytes()}));
 }
 
 bool BlockMarks::UpdateLink() {
     Span now;
     const int focused = MemoOf(QApplication::focusWidget());
     if (focused >= 0 && Current(focused)) {
-        qsizetype anchor = hex->Anchor(), position = hex->Position();
-        if (focused != Hex) {
-            const QTextCursor cursor = Edit(focused)->textCursor();
-            anchor = cursor.anchor();
-            position = cursor.position();
-        }
-        now = BlocksOf(focused, TouchedCharacters(anchor, position, TextLength(focused)));
+        const Memo& memo = *memos[focused];
+        now = BlocksOf(focused, TouchedCharacters(memo.Anchor(), memo.Position(), memo.Length()));
     }
     if (now.Empty())
         now = {};
@@ -212,9 +143,41 @@ bool BlockMarks::UpdateLink() {
 void BlockMarks::RefreshAll() {
     for (int m = 0; m < MemoCount; ++m)
         Refresh(m);
+    DescribeAll();
 }
 
-bool BlockMarks::FormatOf(int memo, qsizetype block, QTextCharFormat& format) const {
+qsizetype BlockMarks::CharacterAtCursor(int memo) const {
+    // At the end of the text the cursor stands after its last character.
+    return std::min(memos[memo]->Position(), memos[memo]->Length() - 1);
+}
+
+void BlockMarks::ShowToolTipAtCursor(int m) {
+    const qsizetype at = CharacterAtCursor(m);
+    const QString text = at < 0 ? QString() : ToolTipAt(memos[m]->Widget(), at);
+    QWidget* viewport = memos[m]->Widget()->viewport();
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(viewport->mapToGlobal(memos[m]->CharacterRect(at).bottomLeft()), text,
+                           viewport);
+}
+
+void BlockMarks::DescribeAll() {
+    for (int m = 0; m < MemoCount; ++m) {
+        const qsizetype at = CharacterAtCursor(m);
+        QAbstractScrollArea* widget = memos[m]->Widget();
+        QString description = at < 0 ? QString() : ToolTipAt(widget, at);
+        if (Current(m) && !earlierKey) {
+            if (!description.isEmpty())
+                description += u'\n';
+            description += blocks->Summary();
+        }
+        if (widget->accessibleDescription() != description)
+            widget->setAccessibleDescription(description);
+    }
+}
+
+bool BlockMarks::FormatOf(int memo, qsizetype block, bool bold, QTextCharFormat& format) const {
     const int set = blocks->SetOf(block);
     const bool changed = blocks->Changed(block);
     const bool lit = block >= linked.First && block < linked.End;
@@ -231,36 +194,35 @@ bool BlockMarks::FormatOf(int memo, qsizetype block, QTextCharFormat& format) co
     }
     if (changed) {
         format.setFontUnderline(true);
-        // Bold only in the fixed-pitch hex, where it moves no glyph.
-        if (memo == Hex)
+        if (bold)
             format.setFontWeight(QFont::Bold);
     }
     return true;
 }
 
-void BlockMarks::Refresh(int memo) {
-    QList<HexView::Decoration> marks;
-    if (earlierKey && memo != Plain && TextLength(memo) > 0) {
+void BlockMarks::Refresh(int m) {
+    Memo& memo = *memos[m];
+    QList<Decoration> marks;
+    const qsizetype length = memo.Length();
+    if (earlierKey && m != Plain && length > 0) {
         QTextCharFormat greyed;
-        greyed.setForeground(colours.Faded(faces[memo]));
-        marks.append({{0, TextLength(memo)}, greyed});
-    } else if (Current(memo) && TextLength(memo) > 0) {
-        const Span visible = BlocksOf(memo, Intersect(Visible(memo), {0, TextLength(memo)}));
+        greyed.setForeground(colours.Faded(faces[m]));
+        marks.append({{0, length}, greyed});
+    } else if (Current(m) && length > 0) {
+        // Bold only where it moves no glyph.
+        const bool bold = memo.FixedPitch();
+        const Span visible = BlocksOf(m, Intersect(memo.VisibleCharacters(), {0, length}));
         for (qsizetype b = visible.First; b < visible.End; ++b) {
             QTextCharFormat format;
-            if (FormatOf(memo, b, format))
-                marks.append({CharactersOf(memo, {b, b + 1}), format});
+            if (FormatOf(m, b, bold, format))
+                marks.append({CharactersOf(m, {b, b + 1}), format});
         }
     }
     // An empty list set again would still repaint the memo.
-    if (marks.isEmpty() && !decorated[memo])
+    if (marks.isEmpty() && !decorated[m])
         return;
-    decorated[memo] = !marks.isEmpty();
-    if (memo == Hex) {
-        hex->SetDecorations(marks);
-        return;
-    }
-    Edit(memo)->SetDecorations(marks);
+    decorated[m] = !marks.isEmpty();
+    memo.SetDecorations(marks);
 }
 
 void BlockMarks::Stale(int memo) {
@@ -273,7 +235,7 @@ void BlockMarks::Stale(int memo) {
 
 QString BlockMarks::ToolTipAt(const QWidget* memo, qsizetype position) const {
     const int m = MemoOf(memo);
-    if (m < 0 || position < 0 || position >= TextLength(m))
+    if (m < 0 || position < 0 || position >= memos[m]->Length())
         return {};
     if (earlierKey && m != Plain)
         return QStringLiteral("Dieser Text stammt vom vorigen Schl\u00FCssel. \u201EIDEA "
@@ -291,42 +253,28 @@ bool BlockMarks::eventFilter(QObject* watched, QEvent* event) {
     const int m = MemoOf(watched);
     if (m < 0)
         return false;
-    if (event->type() == QEvent::Resize) {
+    const bool viewport = watched != memos[m]->Widget();
+    if (event->type() == QEvent::KeyPress && !viewport) {
+        // Shift+F1 is the keyboard's way to the tooltip of the block at the cursor.
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::ShiftModifier) {
+            Dispatch([&] { ShowToolTipAtCursor(m); });
+            return true;
+        }
+    } else if (event->type() == QEvent::Resize && viewport) {
         Dispatch([&] { Refresh(m); });
-    } else if (event->type() == QEvent::ToolTip) {
+    } else if (event->type() == QEvent::ToolTip && viewport) {
         Dispatch([&] { ShowToolTip(m, static_cast<const QHelpEvent*>(event)); });
         return true;
     }
     return false;
 }
 
-qsizetype BlockMarks::CharacterAt(int m, QPoint point) const {
-    if (m == Hex)
-        return hex->CharacterAt(point);
-    QPlainTextEdit* edit = Edit(m);
-    // The boundary nearest to the point, or the one before, and only where
-    // the point lies on that character.
-    const QTextCursor nearest = edit->cursorForPosition(point);
-    qsizetype position = nearest.position();
-    if (point.x() < edit->cursorRect(nearest).x())
-        --position;
-    if (position < 0 || position >= TextLength(m))
-        return -1;
-    QTextCursor at(edit->document());
-    at.setPosition(static_cast<int>(position));
-    const QRect left = edit->cursorRect(at);
-    at.setPosition(static_cast<int>(position + 1));
-    const QRect right = edit->cursorRect(at);
-    const bool on = left.top() == right.top() && point.x() >= left.x() && point.x() < right.x() &&
-                    point.y() >= left.top() && point.y() <= left.bottom();
-    return on ? position : -1;
-}
-
 void BlockMarks::ShowToolTip(int m, const QHelpEvent* help) {
-    const qsizetype position = CharacterAt(m, help->pos());
-    const QString text = position < 0 ? QString() : ToolTipAt(memos[m], position);
+    const qsizetype position = memos[m]->CharacterAt(help->pos());
+    const QString text = position < 0 ? QString() : ToolTipAt(memos[m]->Widget(), position);
     if (text.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(help->globalPos(), text, memos[m]->viewport());
+        QToolTip::showText(help->globalPos(), text, memos[m]->Widget()->viewport());
 }

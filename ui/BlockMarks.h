@@ -9,9 +9,7 @@
 #include <array>
 #include <optional>
 
-class HexView;
-class PlainMemo;
-class QAbstractScrollArea;
+class Memo;
 class QHelpEvent;
 class QTextCharFormat;
 
@@ -20,15 +18,16 @@ class QTextCharFormat;
 // tint of its own, every other block is shaded so that two blocks side by
 // side can be told apart, blocks that changed since the pass before are
 // underlined, and the block(s) under the cursor of the focused memo are lit
-// in all three. Only what is in view is decorated, so a long text costs no
+// in all three; a screen reader reads the block under each memo's cursor
+// and the pass in words. Only what is in view is decorated, so a long text costs no
 // more than a short one.
 class BlockMarks : public QObject {
     Q_OBJECT
 
 public:
-    // plain is the memo that was enciphered, hex holds the ciphertext's
-    // groups, deciphered the text deciphered again.
-    void Attach(PlainMemo* plain, HexView* hex, PlainMemo* deciphered);
+    // plain is the memo that was enciphered, cipher holds the ciphertext's
+    // hex groups, deciphered the text deciphered again.
+    void Attach(Memo* plain, Memo* cipher, Memo* deciphered);
 
     // The colours of the scheme in force, and the face of each memo.
     void SetScheme(const MarkColours& colours, const QColor& plainFace, const QColor& hexFace,
@@ -40,6 +39,8 @@ public:
     // A new key is in force: the hex and the deciphered text came from the
     // key before. They lose their marks and are greyed until the next pass.
     void KeyChanged();
+    // Whether the hex is of a key no longer in force, which the key search
+    // must not take as its known pair.
     bool ShowsAnEarlierKey() const { return earlierKey; }
     // Marks the pass whose texts the memos now hold, the hex and the
     // deciphered text set through SetMemoText: cipher is its ciphertext, of a
@@ -54,17 +55,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum { Plain, Hex, Deciphered, MemoCount };
+    // The memos by what they show.
+    enum { Plain, Cipher, Deciphered, MemoCount };
 
     bool Current(int memo) const;
-    PlainMemo* Edit(int memo) const; // Plain or Deciphered
-    qsizetype TextLength(int memo) const;
-    // The characters of the lines in view of memo.
-    Span Visible(int memo) const;
-    // The character under point of memo's viewport, -1 for none.
-    qsizetype CharacterAt(int memo, QPoint point) const;
-    // The format of block's decoration; false where it has none.
-    bool FormatOf(int memo, qsizetype block, QTextCharFormat& format) const;
+    // The format of block's decoration; false where it has none. bold for a
+    // memo whose glyphs it moves not.
+    bool FormatOf(int memo, qsizetype block, bool bold, QTextCharFormat& format) const;
     int MemoOf(const QObject* object) const;
     Span BlocksOf(int memo, Span characters) const;
     Span CharactersOf(int memo, Span blocks) const;
@@ -72,16 +69,22 @@ private:
     // The cursor, the selection or the focus has moved: the link follows.
     void Moved();
     void ShowToolTip(int memo, const QHelpEvent* help);
+    // The character the cursor of memo stands on, -1 in an empty memo.
+    qsizetype CharacterAtCursor(int memo) const;
+    void ShowToolTipAtCursor(int memo);
     void Refresh(int memo);
     void RefreshAll();
+    // What a screen reader reads as each memo's description: the block under
+    // its cursor in the tooltip's words, then the summary of the pass.
+    void DescribeAll();
     void Stale(int memo);
 
-    std::array<QAbstractScrollArea*, MemoCount> memos{};
-    HexView* hex = nullptr;
+    std::array<Memo*, MemoCount> memos{};
     MarkColours colours{Qt::white, Qt::black};
     std::array<QColor, MemoCount> faces{};
     bool earlierKey = false; // the hex and the deciphered text are of the key before
-    std::array<std::optional<TextByteMap>, MemoCount> maps; // Plain and Deciphered
+    // The bytes of each memo's characters, while its text is the last pass's.
+    std::array<std::optional<TextByteMap>, MemoCount> maps;
     // The plaintext's map, from the last pass since which it was not edited.
     std::optional<TextByteMap> plainMap;
     bool plainKept = false;

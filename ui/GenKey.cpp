@@ -1,10 +1,13 @@
 #include "GenKey.h"
 
+#include "Accelerators.h"
 #include "EventDispatch.h"
 #include "cipher/IDEAKey.h"
 #include "text/Fonts.h"
+#include "text/KeyFacts.h"
 
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QTimer>
 
 TGenKeyForm::TGenKeyForm(QWidget* owner, IDEAKey* key)
@@ -14,6 +17,11 @@ TGenKeyForm::TGenKeyForm(QWidget* owner, IDEAKey* key)
     // A fixed-size dialog with a close button only; a .ui file cannot say so.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
+    // No control takes the focus: the dialog has it, and a screen reader
+    // hears the count as the dialog's description, which changes with it.
+    setFocusPolicy(Qt::StrongFocus);
+    Describe();
+    StopIgnoringHeldKeyRepeats();
     Key->BeginGeneration();
 }
 
@@ -25,7 +33,7 @@ void TGenKeyForm::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
     const bool typesCharacter = !text.isEmpty() && event->key() != Qt::Key_Tab &&
                                 event->key() != Qt::Key_Backtab && event->key() != Qt::Key_Delete &&
-                                !(event->modifiers() & Qt::AltModifier);
+                                !TypesNothing(*event);
     if (!typesCharacter) {
         QWidget::keyPressEvent(event);
         return;
@@ -35,16 +43,29 @@ void TGenKeyForm::keyPressEvent(QKeyEvent* event) {
         QChar typed = text.front();
         FormKeyPress(this, typed);
     });
+    if (GenerationCompleted(*Key))
+        IgnoreHeldKeyRepeats(event->key());
 }
 
 void TGenKeyForm::FormKeyPress(QObject* /*Sender*/, QChar& /*Typed*/) {
     if (Key->AddKeystroke()) {
         --Remaining;
         Label2->setText(QString::number(Remaining));
+        Describe();
     } else {
         Key->EndGeneration();
         close();
     }
+}
+
+void TGenKeyForm::Describe() {
+    setAccessibleDescription(
+        QStringLiteral("%1 Noch %2 Tastendr\u00FCcke.").arg(Label1->text()).arg(Remaining));
+}
+
+void TGenKeyForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TGenKeyForm::changeEvent(QEvent* event) {

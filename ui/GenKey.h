@@ -30,4 +30,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // What a screen reader reads of the dialog: its text and the count.
+    void Describe();
 };

@@ -1,5 +1,6 @@
 #include "Help.h"
 
+#include "Accessibility.h"
 #include "text/MarkColours.h"
 
 #include <QFile>
@@ -14,7 +15,13 @@ THelpForm::THelpForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     setWindowTitle(QStringLiteral("Kolvane \u2013 Hilfe"));
     setObjectName(QStringLiteral("HelpForm"));
     resize(580, 620);
+    InstallAccessibleInterfaces();
     Browser = new QTextBrowser(this);
+    Browser->setAccessibleName(QStringLiteral("Hilfe zu Kolvane"));
+    // A caret that the arrow keys move, which a screen reader follows line
+    // by line; the text stays read-only.
+    Browser->setTextInteractionFlags(Browser->textInteractionFlags() |
+                                     Qt::TextSelectableByKeyboard);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Browser);
@@ -51,6 +58,6 @@ void THelpForm::ShowLegend(const MarkColours& colours, const QColor& background,
     html.replace(QStringLiteral("{{LIMIT}}"), limit);
     // A new legend keeps the reader's place.
     const int scroll = Browser->verticalScrollBar()->value();
-    Browser->setHtml(html);
+    SetDocumentHtml(Browser, html);
     Browser->verticalScrollBar()->setValue(scroll);
 }

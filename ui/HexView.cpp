@@ -1,9 +1,10 @@
 #include "HexView.h"
 
+#include "Accessibility.h"
+#include "Decoration.h"
 #include "text/Pass.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -19,8 +20,6 @@
 #include <QStyleHints>
 
 #include <algorithm>
-#include <cmath>
-#include <vector>
 
 namespace {
 
@@ -35,94 +34,10 @@ QString WithShortcut(const QString& text, QKeySequence::StandardKey key) {
     return text + u'\t' + QKeySequence(key).toString(QKeySequence::NativeText);
 }
 
-// What a screen reader reads of the memo: its text through the text
-// interface, made for the range asked, and its description, which the block
-// marks give; its value is the text in view, the whole being too long to
-// hand over at once.
-class AccessibleHexView : public QAccessibleWidget, public QAccessibleTextInterface {
-public:
-    explicit AccessibleHexView(HexView* view)
-        : QAccessibleWidget(view, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.readOnly = true;
-        s.selectableText = true;
-        s.multiLine = true;
-        return s;
-    }
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value)
-            return View()->Text(View()->VisibleCharacters());
-        return QAccessibleWidget::text(t);
-    }
-
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
-        const Span s = View()->Selection();
-        *startOffset = *endOffset = 0;
-        if (selectionIndex == 0 && !s.Empty()) {
-            *startOffset = static_cast<int>(s.First);
-            *endOffset = static_cast<int>(s.End);
-        }
-    }
-    int selectionCount() const override { return View()->Selection().Empty() ? 0 : 1; }
-    void addSelection(int startOffset, int endOffset) override {
-        setSelection(0, startOffset, endOffset);
-    }
-    void removeSelection(int selectionIndex) override {
-        if (selectionIndex == 0)
-            View()->SetCursor(View()->Position());
-    }
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override {
-        if (selectionIndex != 0)
-            return;
-        View()->SetCursor(startOffset);
-        View()->SetCursor(endOffset, true);
-    }
-    int cursorPosition() const override { return static_cast<int>(View()->Position()); }
-    void setCursorPosition(int position) override { View()->SetCursor(position); }
-    QString text(int startOffset, int endOffset) const override {
-        return View()->Text({startOffset, endOffset});
-    }
-    int characterCount() const override { return static_cast<int>(View()->Length()); }
-    QRect characterRect(int offset) const override {
-        const QRect cell = View()->CharacterRect(offset);
-        return QRect(View()->viewport()->mapToGlobal(cell.topLeft()), cell.size());
-    }
-    int offsetAtPoint(const QPoint& point) const override {
-        return static_cast<int>(View()->CharacterAt(View()->viewport()->mapFromGlobal(point)));
-    }
-    void scrollToSubstring(int startIndex, int /*endIndex*/) override {
-        View()->SetCursor(startIndex);
-    }
-    QString attributes(int offset, int* startOffset, int* endOffset) const override {
-        *startOffset = *endOffset = offset;
-        return QString();
-    }
-
-private:
-    HexView* View() const { return static_cast<HexView*>(widget()); }
-};
-
-QAccessibleInterface* AccessibleFor(const QString& key, QObject* object) {
-    if (key == QLatin1String("HexView") && object && object->isWidgetType())
-        return new AccessibleHexView(static_cast<HexView*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent) {
-    static const bool accessible = [] {
-        QAccessible::installFactory(AccessibleFor);
-        return true;
-    }();
-    (void)accessible;
+    InstallAccessibleInterfaces();
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -135,6 +50,7 @@ HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void HexView::SetBytes(const QByteArray& newBytes) {
+    const TextReplacement replacement(this, Length(), newBytes.size() * HexGroupChars);
     bytes = newBytes;
     decorations.clear();
     const bool hadSelection = anchor != position;
@@ -142,10 +58,8 @@ void HexView::SetBytes(const QByteArray& newBytes) {
     AdjustScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent changed(this, QAccessible::TextUpdated);
-        QAccessible::updateAccessibility(&changed);
-    }
+    replacement.Tell();
+    emit textChanged();
     emit cursorPositionChanged();
     if (hadSelection)
         emit selectionChanged();
@@ -178,7 +92,8 @@ void HexView::SetCursor(qsizetype to, bool keepAnchor) {
     position = to;
     if (!keepAnchor)
         anchor = to;
-    EnsureVisible(position);
+    verticalScrollBar()->setValue(
+        static_cast<int>(Layout().TopShowing(position, verticalScrollBar()->pageStep())));
     RestartBlink();
     viewport()->update();
     if (was != position)
@@ -207,74 +122,22 @@ void HexView::copy() const {
         QGuiApplication::clipboard()->setText(Text(selected));
 }
 
-qreal HexView::Advance() const {
-    return QFontMetricsF(font()).horizontalAdvance(u'0');
-}
-
-qreal HexView::LineHeight() const {
-    // A text line is its ascent and descent rounded up, and the leading.
+HexLayout HexView::Layout() const {
     const QFontMetricsF metrics(font());
-    return std::ceil(metrics.ascent() + metrics.descent()) + std::max(0.0, metrics.leading());
+    return HexLayout(
+        {metrics.horizontalAdvance(u'0'), metrics.ascent(), metrics.descent(), metrics.leading()},
+        viewport()->size(), bytes.size(), verticalScrollBar()->value());
 }
 
-qsizetype HexView::GroupsPerRow() const {
-    // Words are the groups without their blank: another one fits while the
-    // row up to its end stays within the width; the blank may hang over.
-    // Counted in Qt's 1/64 pixels, as its layout counts them.
-    const qint64 advance = std::max<qint64>(1, std::llround(Advance() * 64));
-    const qint64 width = std::llround((viewport()->width() - 2 * Margin) * 64);
-    const qint64 word = (HexGroupChars - 1) * advance;
-    if (width < word)
-        return 1;
-    return 1 + (width - word) / (HexGroupChars * advance);
+QRect HexView::CharacterRect(qsizetype at) const {
+    return Layout().CharacterRect(at).toAlignedRect();
 }
 
-qsizetype HexView::RowCount() const {
-    if (bytes.isEmpty())
-        return 1;
-    const qsizetype perRow = GroupsPerRow();
-    return (bytes.size() + perRow - 1) / perRow;
-}
-
-qsizetype HexView::RowOf(qsizetype at) const {
-    return std::min(at / (GroupsPerRow() * HexGroupChars), RowCount() - 1);
-}
-
-qsizetype HexView::RowStart(qsizetype row) const {
-    return std::min(row * GroupsPerRow() * HexGroupChars, Length());
-}
-
-qsizetype HexView::RowEnd(qsizetype row) const {
-    return RowStart(row + 1);
-}
-
-qreal HexView::RowTop(qsizetype row) const {
-    // Scrolled, the row above ends at its text's own height, short of the
-    // rounded line height; at the top the margin is above the first row.
-    const int top = verticalScrollBar()->value();
-    const QFontMetricsF metrics(font());
-    const qreal shown = top == 0 ? Margin
-                                 : LineHeight() - (metrics.ascent() + metrics.descent() +
-                                                   std::max(0.0, metrics.leading()));
-    return static_cast<qreal>(row - top) * LineHeight() + shown;
-}
-
-qreal HexView::ColumnX(qsizetype column) const {
-    return Margin + static_cast<qreal>(column) * Advance();
-}
-
-qsizetype HexView::VisibleRows() const {
-    return std::max<qsizetype>(1, static_cast<qsizetype>(viewport()->height() / LineHeight()));
-}
-
-Span HexView::VisibleCharacters() const {
-    if (bytes.isEmpty())
-        return {};
-    const qsizetype top = verticalScrollBar()->value();
-    const qsizetype last =
-        std::min(RowCount() - 1,
-                 top + static_cast<qsizetype>(std::ceil(viewport()->height() / LineHeight())));
-    return {RowStart(top), RowEnd(last)};
+void HexView::Watch(QObject* context, const std::function<void()>& moved,
+                    const std::function<void()>& edited) {
+    connect(this, &HexView::cursorPositionChanged, context, moved);
+    connect(this, &HexView::selectionChanged, context, moved);
+    connect(this, &HexView::textChanged, context, edited);
 }
 
 void HexView::SetDecorations(const QList<Decoration>& marks) {
@@ -282,68 +145,11 @@ void HexView::SetDecorations(const QList<Decoration>& marks) {
     viewport()->update();
 }
 
-qsizetype HexView::PositionAt(QPointF point) const {
-    const qreal top = RowTop(verticalScrollBar()->value());
-    const qsizetype row = verticalScrollBar()->value() +
-                          static_cast<qsizetype>(std::floor((point.y() - top) / LineHeight()));
-    if (row < 0)
-        return 0;
-    if (row >= RowCount())
-        return Length();
-    const qsizetype start = RowStart(row);
-    const qsizetype length = RowEnd(row) - start;
-    const qsizetype column =
-        std::clamp<qsizetype>(std::llround((point.x() - Margin) / Advance()), 0, length);
-    // The end of a row that wraps is the start of the next.
-    if (column == length && row < RowCount() - 1)
-        return start + length - 1;
-    return start + column;
-}
-
-qsizetype HexView::CharacterAt(QPoint point) const {
-    const qreal top = RowTop(verticalScrollBar()->value());
-    if (point.y() < top || point.x() < Margin)
-        return -1;
-    const qsizetype row =
-        verticalScrollBar()->value() + static_cast<qsizetype>((point.y() - top) / LineHeight());
-    if (row >= RowCount())
-        return -1;
-    const qsizetype column = static_cast<qsizetype>((point.x() - Margin) / Advance());
-    const qsizetype at = RowStart(row) + column;
-    return column < RowEnd(row) - RowStart(row) && at < Length() ? at : -1;
-}
-
-QRect HexView::CharacterRect(qsizetype at) const {
-    const qsizetype row = RowOf(at);
-    const qsizetype column = at - RowStart(row);
-    return QRectF(ColumnX(column), RowTop(row), Advance(), LineHeight()).toAlignedRect();
-}
-
 void HexView::AdjustScrollBar() {
-    // As a QPlainTextEdit counts: the rows that fit above the bottom margin
-    // at the end of the text.
-    const qsizetype rows = RowCount();
-    const qreal visible = viewport()->height() - Margin - 1;
-    const qreal line = LineHeight();
-    qsizetype fromBottom = rows;
-    qreal height = std::floor(rows * line + 2 * Margin);
-    for (qsizetype removed = 0; removed < rows && height > visible; ++removed) {
-        height -= line;
-        --fromBottom;
-    }
-    fromBottom = std::max<qsizetype>(fromBottom, 1);
+    const HexLayout::Scroll range = Layout().ScrollRange();
     QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, static_cast<int>(std::max<qsizetype>(0, rows - fromBottom)));
-    bar->setPageStep(static_cast<int>(fromBottom));
-}
-
-void HexView::EnsureVisible(qsizetype at) {
-    const qsizetype row = RowOf(at);
-    QScrollBar* bar = verticalScrollBar();
-    if (row < bar->value())
-        bar->setValue(static_cast<int>(row));
-    else if (row >= bar->value() + bar->pageStep())
-        bar->setValue(static_cast<int>(row - bar->pageStep() + 1));
+    bar->setRange(0, static_cast<int>(range.Maximum));
+    bar->setPageStep(static_cast<int>(range.PageStep));
 }
 
 void HexView::RestartBlink() {
@@ -359,79 +165,37 @@ void HexView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setClipRect(event->rect());
     const QPalette& colors = palette();
-    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
-    const qreal lineHeight = LineHeight();
-    const qreal ascent = QFontMetricsF(font()).ascent();
-    const Span selected = Selection();
-    const Span visible = VisibleCharacters();
+    const HexLayout layout = Layout();
+    const Span visible = layout.VisibleCharacters();
     const QString text = Text(visible);
-
-    struct Style {
-        QBrush Background;
-        QColor Foreground;
-        bool Underline = false;
-        bool Bold = false;
-        bool operator==(const Style&) const = default;
-    };
-    std::vector<Style> styles;
-    QFont bold = font();
-    bold.setWeight(QFont::Bold);
-    QFont underlined = font();
-    underlined.setUnderline(true);
-    QFont boldUnderlined = bold;
-    boldUnderlined.setUnderline(true);
-
-    for (qsizetype row = RowOf(visible.First); !visible.Empty() && RowStart(row) < visible.End;
-         ++row) {
-        const qsizetype start = RowStart(row);
-        const qsizetype length = RowEnd(row) - start;
-        const qreal top = RowTop(row);
+    // The selection shows only while the memo has the focus, as an edit
+    // control's does; without it the marks show as they are.
+    QTextCharFormat selected;
+    selected.setBackground(colors.brush(QPalette::Active, QPalette::Highlight));
+    selected.setForeground(colors.color(QPalette::Active, QPalette::HighlightedText));
+    const Span over = hasFocus() ? Selection() : Span{};
+    for (qsizetype row = layout.RowOf(visible.First);
+         !visible.Empty() && layout.RowStart(row) < visible.End; ++row) {
+        const qsizetype start = layout.RowStart(row);
+        const qreal top = layout.RowTop(row);
         if (top > viewport()->height())
             break;
-        styles.assign(static_cast<std::size_t>(length),
-                      Style{Qt::NoBrush, colors.color(QPalette::Text)});
-        for (const Decoration& d : decorations) {
-            const qsizetype from = std::max(d.Characters.First, start);
-            const qsizetype to = std::min(d.Characters.End, start + length);
-            for (qsizetype i = from; i < to; ++i) {
-                Style& s = styles[static_cast<std::size_t>(i - start)];
-                if (d.Format.hasProperty(QTextFormat::BackgroundBrush))
-                    s.Background = d.Format.background();
-                if (d.Format.hasProperty(QTextFormat::ForegroundBrush))
-                    s.Foreground = d.Format.foreground().color();
-                s.Underline = s.Underline || d.Format.fontUnderline();
-                s.Bold = s.Bold || d.Format.fontWeight() >= QFont::Bold;
-            }
-        }
-        // The selection shows only while the memo has the focus, as an edit
-        // control's does; without it the marks show as they are.
-        for (qsizetype i = std::max(selected.First, start);
-             hasFocus() && i < std::min(selected.End, start + length); ++i) {
-            Style& s = styles[static_cast<std::size_t>(i - start)];
-            s.Background = colors.brush(group, QPalette::Highlight);
-            s.Foreground = colors.color(group, QPalette::HighlightedText);
-        }
-        for (qsizetype i = 0; i < length;) {
-            qsizetype j = i + 1;
-            while (j < length &&
-                   styles[static_cast<std::size_t>(j)] == styles[static_cast<std::size_t>(i)])
-                ++j;
-            const Style& s = styles[static_cast<std::size_t>(i)];
-            const qreal x = ColumnX(i);
-            if (s.Background.style() != Qt::NoBrush)
-                painter.fillRect(QRectF(std::floor(x), std::floor(top), ColumnX(j) - x, lineHeight),
-                                 s.Background);
-            painter.setPen(s.Foreground);
-            painter.setFont(s.Bold ? (s.Underline ? boldUnderlined : bold)
-                                   : (s.Underline ? underlined : font()));
-            painter.drawText(QPointF(x, top + ascent), text.mid(start - visible.First + i, j - i));
-            i = j;
+        for (const Decoration& run :
+             Runs(decorations, {start, layout.RowEnd(row)}, over, selected)) {
+            const qreal x = layout.ColumnX(run.Characters.First - start);
+            painter.setPen(colors.color(QPalette::Text));
+            PaintRun(
+                painter,
+                QRectF(x, top, layout.ColumnX(run.Characters.End - start) - x, layout.LineHeight()),
+                text.mid(run.Characters.First - visible.First,
+                         run.Characters.End - run.Characters.First),
+                font(), run.Format);
         }
     }
     if (hasFocus() && caretOn) {
-        const qsizetype row = RowOf(position);
-        const qreal x = ColumnX(position - RowStart(row));
-        painter.fillRect(QRectF(x, RowTop(row), 1, lineHeight), colors.color(QPalette::Text));
+        const QRectF cell = layout.CharacterRect(position);
+        painter.fillRect(QRectF(cell.x(), cell.y(), 1, cell.height()),
+                         colors.color(QPalette::Text));
     }
 }
 
@@ -449,58 +213,38 @@ void HexView::keyPressEvent(QKeyEvent* event) {
         selectAll();
         return;
     }
-    const qsizetype row = RowOf(position);
-    const qsizetype column = position - RowStart(row);
-    const qsizetype page = std::max(1, verticalScrollBar()->pageStep());
-    const auto rowEnd = [&](qsizetype r) { return r >= RowCount() - 1 ? Length() : RowEnd(r) - 1; };
-    const auto onRow = [&](qsizetype r) {
-        if (r < 0)
-            return qsizetype{0};
-        if (r >= RowCount())
-            return Length();
-        return std::min(RowStart(r) + column, rowEnd(r));
+    using Move = HexLayout::Move;
+    struct Key {
+        QKeySequence::StandardKey Plain, Select;
+        Move To;
     };
-    struct Move {
-        QKeySequence::StandardKey Move, Select;
-        qsizetype To;
-    };
-    const Span selected = Selection();
-    const bool hasSelection = !selected.Empty();
-    const Move moves[] = {
-        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar,
-         hasSelection ? selected.End : position + 1},
+    static constexpr Key keys[] = {
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Move::NextCharacter},
         {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar,
-         hasSelection ? selected.First : position - 1},
-        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord,
-         std::min(Length(), (position / HexGroupChars + 1) * HexGroupChars)},
-        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord,
-         (std::max<qsizetype>(0, position - 1) / HexGroupChars) * HexGroupChars},
-        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, onRow(row + 1)},
-        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, onRow(row - 1)},
-        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, RowStart(row)},
-        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, rowEnd(row)},
-        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, 0},
-        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Length()},
-        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage,
-         onRow(std::min(row + page, RowCount() - 1))},
-        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage,
-         onRow(std::max<qsizetype>(row - page, 0))},
+         Move::PreviousCharacter},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, Move::NextWord},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, Move::PreviousWord},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Move::NextRow},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Move::PreviousRow},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Move::StartOfRow},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, Move::EndOfRow},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument,
+         Move::StartOfText},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Move::EndOfText},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, Move::NextPage},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, Move::PreviousPage},
     };
-    for (const Move& m : moves) {
-        const bool select = event == m.Select;
-        if (select || event == m.Move) {
-            const qsizetype to = select && (m.Move == QKeySequence::MoveToNextChar ||
-                                            m.Move == QKeySequence::MoveToPreviousChar)
-                                     ? position + (m.Move == QKeySequence::MoveToNextChar ? 1 : -1)
-                                     : m.To;
-            if (m.Move == QKeySequence::MoveToNextPage ||
-                m.Move == QKeySequence::MoveToPreviousPage)
-                verticalScrollBar()->setValue(
-                    verticalScrollBar()->value() +
-                    (m.Move == QKeySequence::MoveToNextPage ? page : -page));
-            SetCursor(to, select);
-            return;
-        }
+    const int page = std::max(1, verticalScrollBar()->pageStep());
+    for (const Key& key : keys) {
+        const bool select = event == key.Select;
+        if (!select && event != key.Plain)
+            continue;
+        const qsizetype to = Layout().Target(key.To, select, position, Selection(), page);
+        if (key.To == Move::NextPage || key.To == Move::PreviousPage)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() +
+                                          (key.To == Move::NextPage ? page : -page));
+        SetCursor(to, select);
+        return;
     }
     event->ignore();
 }
@@ -511,7 +255,7 @@ void HexView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     selecting = true;
-    SetCursor(PositionAt(event->position()), event->modifiers() & Qt::ShiftModifier);
+    SetCursor(Layout().PositionAt(event->position()), event->modifiers() & Qt::ShiftModifier);
 }
 
 void HexView::mouseMoveEvent(QMouseEvent* event) {
@@ -524,7 +268,7 @@ void HexView::mouseMoveEvent(QMouseEvent* event) {
     } else {
         dragScroll.stop();
     }
-    SetCursor(PositionAt(at), true);
+    SetCursor(Layout().PositionAt(at), true);
 }
 
 void HexView::mouseReleaseEvent(QMouseEvent* event) {
@@ -594,7 +338,7 @@ void HexView::timerEvent(QTimerEvent* event) {
         const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
         QScrollBar* bar = verticalScrollBar();
         bar->setValue(bar->value() + (at.y() < 0 ? -1 : 1));
-        SetCursor(PositionAt(at), true);
+        SetCursor(Layout().PositionAt(at), true);
     } else {
         QAbstractScrollArea::timerEvent(event);
     }

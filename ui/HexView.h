@@ -1,13 +1,13 @@
 #pragma once
 
-#include "text/BlockMap.h"
+#include "Memo.h"
+#include "text/HexLayout.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QTextCharFormat>
 
 class QMenu;
 
@@ -15,55 +15,49 @@ class QMenu;
 // bytes it shows, so it keeps only those and draws the rows in view; the
 // characters of a selection are made when they are copied. It wraps, scrolls,
 // selects and copies as a read-only QPlainTextEdit holding the same text does:
-// rows of whole groups, the vertical scroll bar counting rows.
-class HexView : public QAbstractScrollArea {
+// rows of whole groups, the vertical scroll bar counting rows. Where the rows
+// lie is HexLayout's; the view draws them and takes the keys and the mouse.
+class HexView : public QAbstractScrollArea, public Memo {
     Q_OBJECT
 
 public:
-    // A format laid over a range of characters, as the block marks draw them.
-    struct Decoration {
-        Span Characters;
-        QTextCharFormat Format;
-    };
-
     explicit HexView(QWidget* parent = nullptr);
 
-    // The space between the frame and the text, as a QPlainTextEdit has it.
-    static constexpr int Margin = 4;
+    static constexpr int Margin = HexLayout::Margin;
 
     // The bytes whose groups the memo shows; the cursor goes to the start and
     // the view to the top.
     void SetBytes(const QByteArray& bytes);
     void clear();
     const QByteArray& Bytes() const { return bytes; }
-
-    qsizetype Length() const { return bytes.size() * HexGroupChars; }
-    // The characters of range, made from the bytes.
-    QString Text(Span range) const;
     QString toPlainText() const { return Text({0, Length()}); }
 
-    qsizetype Position() const { return position; }
-    qsizetype Anchor() const { return anchor; }
     Span Selection() const;
     // Moves the cursor to position, the anchor with it unless keepAnchor.
     void SetCursor(qsizetype position, bool keepAnchor = false);
     void selectAll();
     void copy() const;
+    qsizetype GroupsPerRow() const { return Layout().GroupsPerRow(); }
 
-    // The characters of the rows in view, and the decorations drawn on them.
-    Span VisibleCharacters() const;
-    void SetDecorations(const QList<Decoration>& decorations);
-    const QList<Decoration>& Decorations() const { return decorations; }
-
-    // The character whose cell holds point of the viewport, -1 for none.
-    qsizetype CharacterAt(QPoint point) const;
-    // The cell of the character at position, in viewport coordinates.
-    QRect CharacterRect(qsizetype position) const;
-    qsizetype GroupsPerRow() const;
+    // The memo's own.
+    QAbstractScrollArea* Widget() override { return this; }
+    qsizetype Length() const override { return bytes.size() * HexGroupChars; }
+    QString Text(Span range) const override;
+    Span VisibleCharacters() const override { return Layout().VisibleCharacters(); }
+    qsizetype CharacterAt(QPoint point) const override { return Layout().CharacterAt(point); }
+    QRect CharacterRect(qsizetype position) const override;
+    bool FixedPitch() const override { return true; }
+    qsizetype Position() const override { return position; }
+    qsizetype Anchor() const override { return anchor; }
+    void Watch(QObject* context, const std::function<void()>& moved,
+               const std::function<void()>& edited) override;
+    void SetDecorations(const QList<Decoration>& decorations) override;
+    const QList<Decoration>& Decorations() const override { return decorations; }
 
 signals:
     void cursorPositionChanged();
     void selectionChanged();
+    void textChanged();
     // The context menu is about to show, its own actions in it.
     void ContextMenuShown(QMenu* menu);
 
@@ -83,19 +77,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    qreal Advance() const;
-    qreal LineHeight() const;
-    qsizetype RowCount() const;
-    qsizetype RowOf(qsizetype position) const;
-    qsizetype RowStart(qsizetype row) const;
-    qsizetype RowEnd(qsizetype row) const; // past the blank after its last group
-    qreal RowTop(qsizetype row) const;
-    // The cursor position nearest to point, between characters.
-    qsizetype PositionAt(QPointF point) const;
-    qreal ColumnX(qsizetype column) const;
-    qsizetype VisibleRows() const;
+    // The rows as they stand: this font, this viewport, scrolled as it is.
+    HexLayout Layout() const;
     void AdjustScrollBar();
-    void EnsureVisible(qsizetype position);
     void RestartBlink();
 
     QByteArray bytes;

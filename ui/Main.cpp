@@ -5,6 +5,8 @@
 // it; and Memo1 kept to the code page as text arrives.
 #include "Main.h"
 
+#include "Accelerators.h"
+#include "ApplicationTitle.h"
 #include "EventDispatch.h"
 #include "GenKey.h"
 #include "Help.h"
@@ -14,10 +16,12 @@
 #include "WaitCursor.h"
 #include "text/Codepage.h"
 #include "text/Fonts.h"
+#include "text/KeyFacts.h"
 #include "text/MarkColours.h"
 #include "text/Pass.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -28,11 +32,13 @@
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 TMainForm* MainForm = nullptr;
@@ -48,12 +54,17 @@ public:
     PassProgress& operator=(const PassProgress&) = delete;
 
     void Step(int done, const QString& label) {
+        // What the user did meanwhile reaches the window, whose controls
+        // are disabled; a close request waits for the end of the pass.
+        QCoreApplication::processEvents();
         if (!dialog && clock.elapsed() < 500)
             return;
         if (!dialog) {
             dialog = std::make_unique<QProgressDialog>(owner);
             dialog->setWindowTitle(QCoreApplication::applicationName());
-            dialog->setWindowModality(Qt::WindowModal);
+            // Not modal: a window blocked by it would not even hear the
+            // window manager's close; the window's controls are disabled.
+            dialog->setWindowModality(Qt::NonModal);
             dialog->setCancelButton(nullptr);
             dialog->setRange(0, Steps);
             dialog->setMinimumDuration(0);
@@ -63,12 +74,11 @@ public:
             QElapsedTimer shown;
             shown.start();
             while (!dialog->windowHandle()->isExposed() && shown.elapsed() < 300)
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         dialog->setLabelText(label);
         dialog->setValue(done);
-        // Draws the window and the dialog; input waits for the end of the pass.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents();
         dialog->repaint();
     }
 
@@ -82,28 +92,12 @@ private:
 
 const QString ZeroKeyNotice = QStringLiteral("Default-Schl\u00FCssel aktiv (Nullwerte)");
 
-// Whether the key in force is the all-zero key: its first eight encryption
-// subkeys are the words of the user key it was made from.
-bool ZeroKeyInForce(const IDEAKey& key) {
-    return std::all_of(key.EncryptKey, key.EncryptKey + 8, [](std::uint16_t w) { return w == 0; });
-}
-
-// How many of the 64 bit pairs of the key in force are not zero: one pair
-// for each key press, zero for each pause of a multiple of four seconds,
-// and for each of many key presses within one second.
-int NonZeroBitPairs(const IDEAKey& key) {
-    int pairs = 0;
-    for (int word = 0; word < 8; ++word)
-        for (int shift = 0; shift < 16; shift += 2)
-            pairs += (key.EncryptKey[word] >> shift & 3) != 0;
-    return pairs;
-}
-
 } // namespace
 
 TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
     SubstituteWindowsFonts();
     setupUi(this);
+    setWindowTitle(ApplicationTitle);
     // The hex text is plain Latin in a fixed-pitch font, so it looks the same
     // without text shaping, and lays out in about half the time.
     QFont hexFont = Memo2->font();
@@ -116,15 +110,12 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
             [this] { Dispatch([this] { Button2Click(Button2); }); });
     connect(Button3, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Button3Click(Button3); }); });
-    // The marks hear of a change to Memo1 before Memo1Changed fits the new
-    // text to the code page, which changes it again and moves the cursor: the
-    // marks must not place themselves by the text that was there before.
+    // The marks hear of a change to Memo1 before Memo1 fits the new text to
+    // the code page, which changes it again and moves the cursor: the marks
+    // must not place themselves by the text that was there before.
     Marks.Attach(Memo1, Memo2, Memo3);
     ApplyScheme();
-    connect(Memo1->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int charsRemoved, int charsAdded) {
-                Dispatch([&] { Memo1Changed(position, charsRemoved, charsAdded); });
-            });
+    Memo1->KeepToCodePage();
     for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3}) {
         // The layout inside sets the memo where it belongs; the style's own
         // margins for the caption and frame would push it 3 pixels further in.
@@ -134,16 +125,8 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
     for (QWidget* memo : std::initializer_list<QWidget*>{Memo1, Memo2, Memo3})
         memo->installEventFilter(this);
 
-    // Qt matches Alt+Shift+letter to no accelerator; Windows does, as it does
-    // with Caps Lock. These act as the accelerators of the captions.
-    const auto shifted = [this](const QString& caption, auto action) {
-        const QKeySequence plain = QKeySequence::mnemonic(caption);
-        if (plain.isEmpty())
-            return;
-        auto* shortcut = new QShortcut(
-            QKeyCombination(plain[0].keyboardModifiers() | Qt::ShiftModifier, plain[0].key()),
-            this);
-        connect(shortcut, &QShortcut::activated, this, [action] { Dispatch(action); });
+    const auto shifted = [this](const QString& caption, const std::function<void()>& action) {
+        AddShiftedAccelerator(this, caption, action);
     };
     shifted(GroupBox1->title(), [this] { Memo1->setFocus(Qt::ShortcutFocusReason); });
     shifted(GroupBox2->title(), [this] { Memo2->setFocus(Qt::ShortcutFocusReason); });
@@ -173,12 +156,27 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
             });
         });
     }
-    connect(Memo2, &HexView::ContextMenuShown, this,
-            [this](QMenu* menu) { Dispatch([&] { AddHelpTo(menu); }); });
+    const QString find = QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText);
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this,
+            [this] { Dispatch([this] { ShowKeySearch(); }); });
+    connect(Memo2, &HexView::ContextMenuShown, this, [this, find](QMenu* menu) {
+        Dispatch([&] {
+            menu->addSeparator();
+            menu->addAction(QStringLiteral("Schl\u00FCssel suchen \u2026\t") + find, this,
+                            [this] { Dispatch([this] { ShowKeySearch(); }); });
+            AddHelpTo(menu);
+        });
+    });
     Button1->setToolTip(QStringLiteral(
         "Verschl\u00FCsselt den Klartext mit IDEA im Modus ECB (der letzte Block mit Nullbytes "
         "aufgef\u00FCllt), zeigt den Chiffretext hexadezimal und entschl\u00FCsselt ihn "
         "wieder. F1 erkl\u00E4rt die Markierungen."));
+    const QString pictureTip = QStringLiteral(
+        "\u00D6ffnet \u201EECB im Bild\u201C: ein Bild neben seiner IDEA-Verschl\u00FCsselung "
+        "in ECB und in CBC unter dem Schl\u00FCssel, der jetzt gilt. Ein Bild kann auch auf "
+        "das Fenster gezogen werden.");
+    Button3->setToolTip(pictureTip);
+    Button3->setAccessibleDescription(pictureTip);
     ShowKeyState();
 
     // However small the window, each memo keeps its caption and two lines.
@@ -201,10 +199,47 @@ void TMainForm::SetPlaintextLimit(qsizetype bytes) {
 
 TMainForm::~TMainForm() = default;
 
+// While a pass runs, the controls that would start something else are
+// disabled and Memo1 takes no typing; after it, what the user asked for
+// meanwhile has been dropped, but for a close, which is carried out.
+class TMainForm::PassGuard {
+public:
+    explicit PassGuard(TMainForm& form) : form(form), focused(QApplication::focusWidget()) {
+        form.passRunning = true;
+        // A disabled button would hand its focus on to the next control, a
+        // memo, which then lights its block; the window holds it meanwhile.
+        if (focused == form.Button1 || focused == form.Button2 || focused == form.Button3)
+            form.setFocus(Qt::OtherFocusReason);
+        SetIdle(false);
+    }
+    ~PassGuard() {
+        // Input that came during the last step still meets disabled controls.
+        QCoreApplication::processEvents();
+        SetIdle(true);
+        if (focused && QApplication::focusWidget() == &form)
+            focused->setFocus(Qt::OtherFocusReason);
+        form.passRunning = false;
+        if (std::exchange(form.closeAfterPass, false))
+            QMetaObject::invokeMethod(&form, &QWidget::close, Qt::QueuedConnection);
+    }
+    PassGuard(const PassGuard&) = delete;
+    PassGuard& operator=(const PassGuard&) = delete;
+
+private:
+    void SetIdle(bool idle) {
+        for (QWidget* button : {form.Button1, form.Button2, form.Button3})
+            button->setEnabled(idle);
+        form.Memo1->setReadOnly(!idle);
+    }
+    TMainForm& form;
+    QPointer<QWidget> focused;
+};
+
 void TMainForm::Button1Click(QObject* /*Sender*/) {
     // Refused before anything changes, so that the memos keep what they hold.
     if (Memo1->TextBytes() > plaintextLimit)
         throw XTextTooLong(plaintextLimit);
+    const PassGuard running(*this);
     const WaitCursor hourglass;
     PassProgress progress(this);
     // The raw text keeps a no-break space, which toPlainText() turns into a blank.
@@ -212,17 +247,42 @@ void TMainForm::Button1Click(QObject* /*Sender*/) {
     Marks.Clear();
     ClearAndRepaint(Memo2);
     ClearAndRepaint(Memo3);
+    try {
+        const Pass pass(Engine, plaintext);
+        const QByteArray cipher = pass.CipherBytes();
+        Memo2->SetBytes(cipher);
+        progress.Step(1, QStringLiteral("Entschl\u00FCsseln \u2026"));
+        const QString deciphered = MemoText(pass.Deciphered());
+        // Qt's text layout does not check its allocations: room for it, about
+        // 64 bytes a character, is asked for first, and its lack is a throw.
+        if (void* room = std::malloc(static_cast<std::size_t>(deciphered.size()) * 64 + 1))
+            std::free(room);
+        else
+            throw std::bad_alloc();
+        progress.Step(2, QStringLiteral("Entschl\u00FCsselten Text anzeigen \u2026"));
+        SetMemoText(Memo3, deciphered);
+        progress.Step(3, QStringLiteral("Bl\u00F6cke markieren \u2026"));
+        Marks.Show(cipher, plaintext.size());
+        progress.Step(PassProgress::Steps, QString());
+        if (keySearchForm)
+            keySearchForm->NewPass(plaintext, cipher);
+    } catch (...) {
+        // A pass that failed half way, for want of memory, shows nothing
+        // of itself: Memo2 and Memo3 empty, as before it began.
+        Marks.Clear();
+        ClearAndRepaint(Memo2);
+        ClearAndRepaint(Memo3);
+        throw;
+    }
+}
 
-    const Pass pass(Engine, plaintext);
-    const QByteArray cipher = pass.CipherBytes();
-    Memo2->SetBytes(cipher);
-    progress.Step(1, QStringLiteral("Entschl\u00FCsseln \u2026"));
-    const QString deciphered = MemoText(pass.Deciphered());
-    progress.Step(2, QStringLiteral("Entschl\u00FCsselten Text anzeigen \u2026"));
-    SetMemoText(Memo3, deciphered);
-    progress.Step(3, QStringLiteral("Bl\u00F6cke markieren \u2026"));
-    Marks.Show(cipher, plaintext.size());
-    progress.Step(PassProgress::Steps, QString());
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (passRunning) {
+        closeAfterPass = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TMainForm::Button2Click(QObject* /*Sender*/) {
@@ -231,11 +291,11 @@ void TMainForm::Button2Click(QObject* /*Sender*/) {
         TGenKeyForm GenKeyForm(this, &Key);
         GenKeyForm.exec();
     }
-    // The 64th key press has put the new key in force; closed early, the
-    // dialog has left the key as it was.
-    const bool generated = Key.BytePos == 16;
-    if (generated && !(wasZero && ZeroKeyInForce(Key)))
+    if (GenerationCompleted(Key) && !(wasZero && ZeroKeyInForce(Key))) {
         Marks.KeyChanged();
+        if (keySearchForm)
+            keySearchForm->NewKey();
+    }
     ShowKeyState();
     if (pictureForm)
         pictureForm->Renew();
@@ -264,7 +324,13 @@ void TMainForm::ShowKeyState() {
     if (pairs < IDEAKey::KeyPresses / 2)
         tip += QStringLiteral("\nSchnelles Tippen oder eine gehaltene Taste gibt Nullen; "
                               "Pausen von unterschiedlich vielen Sekunden geben Zufall.");
+    tip += QStringLiteral("\n\u201ESchl\u00FCssel suchen\u201C (%1, oder im Kontextmen\u00FC des "
+                          "Chiffretexts) zeigt, wie schnell ein Angreifer ihn findet.")
+               .arg(QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText));
     Button2->setToolTip(tip);
+    // A keyboard user never sees the tooltip; a screen reader reads this,
+    // and hears it change when a new key is in force.
+    Button2->setAccessibleDescription(tip);
 }
 
 void TMainForm::ApplyScheme() {
@@ -308,6 +374,18 @@ void TMainForm::ShowHelp() {
     helpForm->activateWindow();
 }
 
+void TMainForm::ShowKeySearch() {
+    if (!keySearchForm) {
+        keySearchForm = new TKeySearchForm(this);
+        keySearchForm->SetPair(MemoBytes(Memo1->document()->toRawText()), Memo2->Bytes(),
+                               Marks.ShowsAnEarlierKey());
+    }
+    keySearchForm->show();
+    KeepOnScreen(keySearchForm);
+    keySearchForm->raise();
+    keySearchForm->activateWindow();
+}
+
 void TMainForm::AddHelpTo(QMenu* menu) {
     menu->addSeparator();
     menu->addAction(QStringLiteral("Hilfe zu Kolvane\tF1"), this,
@@ -333,6 +411,8 @@ void TMainForm::Button3Click(QObject* /*Sender*/, const QString& path) {
         // A window of its own, which goes with the main window.
         pictureForm = new TPictureForm(&Key, this);
         pictureForm->show();
+        // Its designed size is larger than a small screen at a high scale.
+        KeepOnScreen(pictureForm);
     }
     pictureForm->activateWindow();
     if (!path.isEmpty())
@@ -347,15 +427,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         // there: the file is looked at once, not at every move.
         if (event->type() == QEvent::DragEnter)
             draggedPicture = DroppedPictureFile(drop->mimeData());
-        if (!draggedPicture.isEmpty()) {
+        if (!draggedPicture.isEmpty() && !passRunning) {
             drop->acceptProposedAction();
             if (event->type() == QEvent::Drop)
                 Dispatch([this, path = draggedPicture] { Button3Click(this, path); });
             return true;
         }
     }
-    // Alt with a key is a command and never types: what no accelerator takes
-    // must not slip into the plaintext unnoticed.
     if (event->type() == QEvent::KeyPress &&
         (watched == Memo1 || watched == Memo2 || watched == Memo3)) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -367,7 +445,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
                                !(key->modifiers() & Qt::ShiftModifier));
             return true;
         }
-        return (key->modifiers() & Qt::AltModifier) && !key->text().isEmpty();
+        return TypesNothing(*key);
     }
     // The style sets a group box's margins again when its font or style
     // changes.
@@ -391,67 +469,4 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void TMainForm::Memo1Changed(int position, int /*charsRemoved*/, int charsAdded) {
-    // Memo1 holds what an 8-bit edit control holds, so what the user sees is
-    // what is enciphered: characters outside Windows-1252 become '?' as they
-    // arrive, typed or pasted, U+0000 never enters and every line break is
-    // one paragraph break.
-    if (fittingMemo1 || charsAdded <= 0)
-        return;
-    QTextDocument* document = Memo1->document();
-    const int end = std::min(position + charsAdded, document->characterCount() - 1);
-    if (end <= position)
-        return;
-    QTextCursor added(document);
-    added.setPosition(position);
-    added.setPosition(end, QTextCursor::KeepAnchor);
-    const QString text = added.selectedText();
-
-    struct Misfit {
-        int Offset;
-        int Length;
-        MemoFit Fit;
-    };
-    std::vector<Misfit> misfits;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const MemoFit fit = FitOf(c.unicode());
-        // A paragraph break, which selectedText() gives as U+2029, is the
-        // memo's own line break; a soft one (Shift+Enter, U+2028) becomes one.
-        if (fit == MemoFit::Kept || c == QChar::ParagraphSeparator)
-            continue;
-        const int units = static_cast<int>(CharacterUnits(text, i));
-        misfits.push_back({i, units, fit});
-        i += units - 1;
-    }
-    if (misfits.empty())
-        return;
-
-    fittingMemo1 = true;
-    QTextCursor fix(document);
-    // Part of the same undo step as the edit that brought the characters.
-    fix.joinPreviousEditBlock();
-    for (auto m = misfits.rbegin(); m != misfits.rend(); ++m) {
-        fix.setPosition(position + m->Offset);
-        fix.setPosition(position + m->Offset + m->Length, QTextCursor::KeepAnchor);
-        fix.removeSelectedText();
-        if (m->Fit == MemoFit::LineBreak)
-            fix.insertBlock();
-        else if (m->Fit == MemoFit::Replaced)
-            fix.insertText(QStringLiteral("?"));
-    }
-    fix.endEditBlock();
-    fittingMemo1 = false;
-
-    const auto replaced = std::count_if(misfits.begin(), misfits.end(),
-                                        [](const Misfit& m) { return m.Fit == MemoFit::Replaced; });
-    if (replaced > 0)
-        QToolTip::showText(
-            Memo1->viewport()->mapToGlobal(Memo1->cursorRect().bottomLeft()),
-            replaced == 1 ? QStringLiteral("1 Zeichen ohne Windows-1252-Entsprechung wurde zu ?")
-                          : QStringLiteral("%1 Zeichen ohne Windows-1252-Entsprechung wurden zu ?")
-                                .arg(replaced),
-            Memo1->viewport());
 }

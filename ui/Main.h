@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlockMarks.h"
+#include "KeySearch.h"
 #include "Picture.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
@@ -40,14 +41,19 @@ public:
 
     // The help window, beside this one; F1 and the memos' context menus.
     void ShowHelp();
+    // "Schlüssel suchen", on the pair of the last pass; Ctrl+F and Memo2's
+    // context menu.
+    void ShowKeySearch();
+    TKeySearchForm* KeySearchForm() const { return keySearchForm.data(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A close during a pass waits for its end.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Memo1Changed(int position, int charsRemoved, int charsAdded);
     // A memo's context menu offers the help.
     void AddHelpTo(QMenu* menu);
     // The notice and the buttons' tooltips after a change of key.
@@ -59,10 +65,13 @@ private:
     QPointer<THelpForm> helpForm;
     bool placed = false;
     QString draggedPicture; // the picture file of the drag in progress, or empty
-    bool fittingMemo1 = false;
     qsizetype plaintextLimit = 0;
     BlockMarks Marks;                   // the blocks of the last pass, shown in the memos
     QPointer<TPictureForm> pictureForm; // while it is open
+    class PassGuard;
+    bool passRunning = false;
+    bool closeAfterPass = false;
+    QPointer<TKeySearchForm> keySearchForm;
 };
 
 // The one main window, from its creation to the end of the program.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cipher/IDEAEngine.h"
-#include "text/PicturePass.h"
+#include "text/PictureFiles.h"
 #include "ui_Picture.h"
 
 #include <QImage>
@@ -42,7 +42,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void Show(const QImage& picture);
+    // The picture through both modes in view, or, where memory runs out,
+    // the pictures in view kept and the check line saying why.
+    bool Show(const QImage& picture);
+    void ShowFailure(const QString& why);
     void ComboBox1Changed(int index);
     void Button1Click(QObject* Sender);
     void Button3Click(QObject* Sender);
@@ -53,6 +56,7 @@ private:
     IDEAEngine Engine;            // bound to the main window's key
     std::vector<QImage> pictures; // of the list's entries: the samples, then an opened file
     std::size_t samples = 0;
+    int shownEntry = 0; // the entry of the list whose pictures are in view
     std::unique_ptr<PicturePass> pass;
     qint64 pointedBlock = -1;
 };

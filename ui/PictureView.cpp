@@ -1,5 +1,9 @@
 #include "PictureView.h"
 
+#include "Accessibility.h"
+#include "text/Sampling.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,43 +23,14 @@ constexpr int SmallestMark = 9;
 // outline; below, the outline goes around the area they cover.
 constexpr double OutlineScale = 5.0;
 
-// Screen pixel s of n shows picture pixel s * m / n of m, rounded down, for
-// the drawing and the pointing alike.
-int PictureCoordinate(qint64 s, qint64 n, qint64 m) {
-    return static_cast<int>(std::min(s * m / n, m - 1));
-}
-
-// The first screen pixel of n that shows picture pixel p of m.
-int ScreenCoordinate(qint64 p, qint64 n, qint64 m) {
-    return static_cast<int>((p * n + m - 1) / m);
-}
-
 QPixmap Scaled(const QImage& image, QSize size) {
-    // Smoothing when reduced keeps the look of a photo.
-    if (size.width() < image.width())
-        return QPixmap::fromImage(
-            image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    // Enlarged, each picture pixel becomes a crisp rectangle, exactly where
-    // the pointing finds it.
-    const QImage source =
-        image.depth() == 32 ? image : image.convertToFormat(QImage::Format_ARGB32);
-    QImage enlarged(size, source.format());
-    std::vector<int> column(static_cast<std::size_t>(size.width()));
-    for (int x = 0; x < size.width(); ++x)
-        column[static_cast<std::size_t>(x)] = PictureCoordinate(x, size.width(), source.width());
-    for (int y = 0; y < size.height(); ++y) {
-        const auto* in = reinterpret_cast<const quint32*>(
-            source.constScanLine(PictureCoordinate(y, size.height(), source.height())));
-        auto* out = reinterpret_cast<quint32*>(enlarged.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            out[x] = in[column[static_cast<std::size_t>(x)]];
-    }
-    return QPixmap::fromImage(enlarged);
+    return QPixmap::fromImage(Sampled(image, size));
 }
 
 } // namespace
 
 PictureView::PictureView(QWidget* parent) : QWidget(parent) {
+    InstallAccessibleInterfaces();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -76,8 +51,18 @@ void PictureView::SetMarks(const std::vector<QRect>& pointed, const std::vector<
 }
 
 void PictureView::SetNote(const QString& text) {
+    const bool had = !note.isEmpty();
     note = text;
     update();
+    // The note is the picture's last child to a screen reader.
+    if (had && !note.isEmpty() && QAccessible::isActive()) {
+        QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(this);
+        if (QAccessibleInterface* line =
+                picture ? picture->child(picture->childCount() - 1) : nullptr) {
+            QAccessibleEvent renamed(line, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&renamed);
+        }
+    }
 }
 
 QRect PictureView::PictureRect() const {
@@ -87,6 +72,13 @@ QRect PictureView::PictureRect() const {
     const QSize room(width(), std::max(1, height() - noteHeight));
     const QSize size = picture.size().scaled(room, Qt::KeepAspectRatio);
     return {QPoint((width() - size.width()) / 2, 0), size};
+}
+
+QRect PictureView::NoteRect() const {
+    const QRect r = PictureRect();
+    if (note.isEmpty() || r.isEmpty())
+        return {};
+    return QRect(0, r.bottom() + 3, width(), fontMetrics().height());
 }
 
 QPoint PictureView::PixelAt(QPoint position) const {
@@ -141,8 +133,7 @@ void PictureView::paintEvent(QPaintEvent* /*event*/) {
 
     if (!note.isEmpty()) {
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QRect(0, r.bottom() + 3, width(), fontMetrics().height()),
-                         Qt::AlignHCenter | Qt::AlignTop, note);
+        painter.drawText(NoteRect(), Qt::AlignHCenter | Qt::AlignTop, note);
     }
 
     if (hasFocus()) {

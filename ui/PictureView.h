@@ -26,6 +26,8 @@ public:
     // A line of text under the picture.
     void SetNote(const QString& text);
     const QString& Note() const { return note; }
+    // Where the note is drawn, in the widget's coordinates.
+    QRect NoteRect() const;
 
     // Where the picture is drawn, in the widget's coordinates: at the top,
     // the note's line under it.

@@ -1,6 +1,8 @@
 #include "PlainMemo.h"
 
 #include "EventDispatch.h"
+#include "Memos.h"
+#include "WrappingLayout.h"
 #include "text/Codepage.h"
 #include "text/Pass.h"
 
@@ -8,111 +10,19 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextDocumentLayout>
+#include <QScrollBar>
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
+#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace {
-
-// The layout of QPlainTextEdit with lines found in linear time: each line is
-// first filled by Qt's break-anywhere layout, which measures only the line;
-// where that ends inside a word and the line holds a break opportunity, the
-// line is laid out again by words, which measures the next word once more.
-class WrappingLayout : public QPlainTextDocumentLayout {
-public:
-    explicit WrappingLayout(QTextDocument* document) : QPlainTextDocumentLayout(document) {}
-
-    QRectF blockBoundingRect(const QTextBlock& block) const override {
-        if (block.isValid() && block.layout()->lineCount() == 0)
-            const_cast<WrappingLayout*>(this)->LayOut(block);
-        return QPlainTextDocumentLayout::blockBoundingRect(block);
-    }
-
-protected:
-    void documentChanged(int from, int charsRemoved, int charsAdded) override {
-        QTextDocument* doc = document();
-        const QTextBlock first = doc->findBlock(from);
-        const QTextBlock last = doc->findBlock(std::max(0, from + charsRemoved + charsAdded - 1));
-        // An edit within one paragraph: Qt's layout would lay it out at once
-        // by its own lines; the rest it leaves to blockBoundingRect().
-        if (first == last && doc->blockCount() == blockCount && first.isValid() &&
-            first.length() > 0) {
-            const qreal before = blockBoundingRect(first).height();
-            LayOut(first);
-            if (blockBoundingRect(first).height() == before)
-                emit updateBlock(first);
-            else
-                emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
-            return;
-        }
-        blockCount = doc->blockCount();
-        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
-    }
-
-private:
-    void LayOut(const QTextBlock& block) {
-        QTextDocument* doc = document();
-        const qreal margin = doc->documentMargin();
-        QTextLayout* layout = block.layout();
-        const QTextOption option = doc->defaultTextOption();
-        const bool either = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
-        QTextOption anywhere = option;
-        anywhere.setWrapMode(QTextOption::WrapAnywhere);
-        QTextOption words = option;
-        words.setWrapMode(QTextOption::WordWrap);
-        // The width QPlainTextEdit set, which only the frame's rectangle tells.
-        const qreal textWidth = frameBoundingRect(doc->rootFrame()).width();
-        qreal width = textWidth > 0 ? textWidth : qreal(INT_MAX);
-        width -= 2 * margin;
-
-        // Break opportunities, taken in order as the lines go on.
-        const QString text = block.text();
-        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
-        qsizetype next = breaks.toNextBoundary(); // the first one not yet passed
-        qsizetype lastBefore = -1;                // the last one passed
-
-        layout->setTextOption(either ? anywhere : option);
-        layout->beginLayout();
-        qreal height = 0;
-        for (;;) {
-            QTextLine line = layout->createLine();
-            if (!line.isValid())
-                break;
-            line.setLeadingIncluded(true);
-            line.setLineWidth(width);
-            const qsizetype start = line.textStart();
-            const qsizetype end = start + line.textLength();
-            while (either && next >= 0 && next < end) {
-                lastBefore = next;
-                next = breaks.toNextBoundary();
-            }
-            if (either && end < text.size() && next != end && lastBefore > start) {
-                layout->setTextOption(words);
-                line.setLineWidth(width);
-                layout->setTextOption(anywhere);
-            }
-            line.setPosition(QPointF(margin, height));
-            height += line.height();
-            if (line.leading() < 0)
-                height += std::ceil(line.leading());
-        }
-        layout->endLayout();
-
-        const int lines = doc->lineCount();
-        const_cast<QTextBlock&>(block).setLineCount(block.isVisible() ? layout->lineCount() : 0);
-        if (doc->lineCount() != lines)
-            emit documentSizeChanged(documentSize());
-    }
-
-    int blockCount = 1; // as the base layout counts them
-};
 
 // Whether format only lays a solid face under the text, the text in colour
 // text as without it.
@@ -128,11 +38,16 @@ bool OnlyFace(const QTextCharFormat& format, const QColor& text) {
            (format.foreground().style() == Qt::SolidPattern && format.foreground().color() == text);
 }
 
-bool SameDecorations(const QList<HexView::Decoration>& a, const QList<HexView::Decoration>& b) {
-    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
-                      [](const HexView::Decoration& x, const HexView::Decoration& y) {
-                          return x.Characters == y.Characters && x.Format == y.Format;
-                      });
+// Whether format changes the glyphs of the text it lies on: a font property
+// but the lines drawn over or through the text.
+bool ChangesGlyphs(const QTextCharFormat& format) {
+    const auto properties = format.properties();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        if (it.key() >= QTextFormat::FirstFontProperty &&
+            it.key() <= QTextFormat::LastFontProperty && it.key() != QTextFormat::FontOverline &&
+            it.key() != QTextFormat::FontStrikeOut && it.key() != QTextFormat::FontUnderline)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -144,6 +59,85 @@ PlainMemo::PlainMemo(QWidget* parent) : QPlainTextEdit(parent) {
     // changes; a memo made inside a form has the form's already.
     doc->setDefaultFont(font());
     setDocument(doc);
+    connect(doc, &QTextDocument::contentsChange, this, [this] {
+        layoutsKept = false;
+        laidOutMoved = !laidOut.isEmpty();
+    });
+}
+
+QString PlainMemo::Text(Span range) const {
+    const QString raw = document()->toRawText();
+    return range.First == 0 && range.End >= raw.size()
+               ? raw
+               : raw.mid(range.First, range.End - range.First);
+}
+
+// Read from the lines of the layouts: asking for the position at a point
+// would lay out a long paragraph once more each time. The vertical scroll bar
+// counts lines.
+Span PlainMemo::VisibleCharacters() const {
+    const int top = verticalScrollBar()->value();
+    QTextBlock block = document()->findBlockByLineNumber(top);
+    int line = top - (block.isValid() ? block.firstLineNumber() : 0);
+    const int height = viewport()->height();
+    const QFontMetrics metrics = fontMetrics();
+    // A block not laid out yet is taken as far as a full view could reach.
+    const qsizetype screenful =
+        qsizetype{viewport()->width() / std::max(1, metrics.averageCharWidth()) + 1} *
+        (height / std::max(1, metrics.lineSpacing()) + 1);
+    qsizetype first = -1;
+    qsizetype end = 0;
+    qreal covered = 0;
+    for (; block.isValid() && covered <= height; block = block.next(), line = 0) {
+        if (!block.isVisible())
+            continue;
+        const QTextLayout* layout = block.layout();
+        if (!layout || layout->lineCount() == 0) {
+            if (first < 0)
+                first = block.position();
+            end = std::min<qsizetype>(block.position() + block.length(), first + screenful);
+            covered += metrics.lineSpacing();
+            continue;
+        }
+        for (; line < layout->lineCount() && covered <= height; ++line) {
+            const QTextLine text = layout->lineAt(line);
+            if (first < 0)
+                first = block.position() + text.textStart();
+            end = block.position() + text.textStart() + text.textLength();
+            covered += text.height();
+        }
+    }
+    return first < 0 ? Span{} : Span{first, end};
+}
+
+QRect PlainMemo::CharacterRect(qsizetype position) const {
+    // From the cursor before the character to the one after it, on one line.
+    QTextCursor at(document());
+    at.setPosition(static_cast<int>(std::clamp<qsizetype>(position, 0, Length())));
+    const QRect left = cursorRect(at);
+    at.setPosition(static_cast<int>(std::clamp<qsizetype>(position + 1, 0, Length())));
+    const QRect right = cursorRect(at);
+    const int end = right.top() == left.top() ? right.x() : left.x();
+    return QRect(left.topLeft(), QPoint(end - 1, left.bottom()));
+}
+
+qsizetype PlainMemo::CharacterAt(QPoint point) const {
+    // The boundary nearest to the point, or the one before, and only where
+    // the point lies on that character.
+    const QTextCursor nearest = cursorForPosition(point);
+    qsizetype position = nearest.position();
+    if (point.x() < cursorRect(nearest).x())
+        --position;
+    if (position < 0 || position >= Length())
+        return -1;
+    return CharacterRect(position).contains(point) ? position : -1;
+}
+
+void PlainMemo::Watch(QObject* context, const std::function<void()>& moved,
+                      const std::function<void()>& edited) {
+    connect(this, &QPlainTextEdit::cursorPositionChanged, context, moved);
+    connect(this, &QPlainTextEdit::selectionChanged, context, moved);
+    connect(document(), &QTextDocument::contentsChange, context, edited);
 }
 
 qsizetype PlainMemo::TextBytes() const {
@@ -162,18 +156,28 @@ void PlainMemo::insertFromMimeData(const QMimeData* source) {
     });
 }
 
-void PlainMemo::SetDecorations(const QList<HexView::Decoration>& marks) {
+void PlainMemo::SetDecorations(const QList<Decoration>& marks) {
+    // A mark placed on a long paragraph would shape all of it again.
+    if (!layoutsKept) {
+        KeepLongLayouts(this);
+        layoutsKept = true;
+    }
     decorations = marks;
     ApplyDecorations();
 }
 
 void PlainMemo::ApplyDecorations() {
     const QColor text = palette().color(QPalette::Text);
-    QList<HexView::Decoration> faces;
+    QList<Decoration> faces;
+    QList<Decoration> glyphs;
     QList<QTextEdit::ExtraSelection> selections;
-    for (const HexView::Decoration& mark : decorations) {
+    for (const Decoration& mark : decorations) {
         if (OnlyFace(mark.Format, text)) {
             faces.append(mark);
+            continue;
+        }
+        if (ChangesGlyphs(mark.Format)) {
+            glyphs.append(mark);
             continue;
         }
         QTextEdit::ExtraSelection selection;
@@ -186,7 +190,7 @@ void PlainMemo::ApplyDecorations() {
     }
     // Drawn anew once the events of the moment are done: a pass takes the
     // marks off and puts the same ones back, which then costs no painting.
-    if (!SameDecorations(faces, backdrops)) {
+    if (faces != backdrops) {
         backdrops = faces;
         if (!checkPending) {
             checkPending = true;
@@ -194,7 +198,7 @@ void PlainMemo::ApplyDecorations() {
                 this,
                 [this] {
                     checkPending = false;
-                    if (!SameDecorations(backdrops, shown)) {
+                    if (backdrops != shown) {
                         shown = backdrops;
                         viewport()->update();
                     }
@@ -202,8 +206,44 @@ void PlainMemo::ApplyDecorations() {
                 Qt::QueuedConnection);
         }
     }
+    LayOutGlyphMarks(glyphs);
     // Qt repaints only the selections that changed.
     setExtraSelections(selections);
+}
+
+void PlainMemo::LayOutGlyphMarks(const QList<Decoration>& marks) {
+    if (marks == laidOut && !laidOutMoved)
+        return;
+    // The formats of each paragraph touched, by its position: none where
+    // marks were and are no more.
+    std::map<int, QList<QTextLayout::FormatRange>> formats;
+    QTextDocument* doc = document();
+    for (QTextBlock block = doc->begin(); laidOutMoved && block.isValid(); block = block.next())
+        if (!block.layout()->formats().isEmpty())
+            formats[block.position()];
+    for (const Decoration& mark : laidOut)
+        for (QTextBlock block = doc->findBlock(static_cast<int>(mark.Characters.First));
+             !laidOutMoved && block.isValid() && block.position() < mark.Characters.End;
+             block = block.next())
+            formats[block.position()];
+    for (const Decoration& mark : marks)
+        for (QTextBlock block = doc->findBlock(static_cast<int>(mark.Characters.First));
+             block.isValid() && block.position() < mark.Characters.End; block = block.next()) {
+            const qsizetype first = std::max<qsizetype>(mark.Characters.First, block.position());
+            const qsizetype end =
+                std::min<qsizetype>(mark.Characters.End, block.position() + block.length() - 1);
+            if (first < end)
+                formats[block.position()].append({static_cast<int>(first - block.position()),
+                                                  static_cast<int>(end - first), mark.Format});
+        }
+    laidOut = marks;
+    laidOutMoved = false;
+    // Laid out and drawn anew; the text, its undo and its copies stay.
+    for (const auto& [position, ranges] : formats) {
+        const QTextBlock block = doc->findBlock(position);
+        block.layout()->setFormats(ranges);
+        doc->markContentsDirty(position, block.length());
+    }
 }
 
 void PlainMemo::changeEvent(QEvent* event) {
@@ -239,7 +279,7 @@ void PlainMemo::PaintBackdrops(const QRect& exposed) {
         const qsizetype start = block.position();
         auto mark = std::lower_bound(
             backdrops.cbegin(), backdrops.cend(), start,
-            [](const HexView::Decoration& d, qsizetype at) { return d.Characters.End <= at; });
+            [](const Decoration& d, qsizetype at) { return d.Characters.End <= at; });
         // The first line that reaches into exposed: the lines lie one below
         // the other.
         int first = 0;
@@ -295,4 +335,70 @@ void PlainMemo::PaintBackdrops(const QRect& exposed) {
                 ++mark;
         }
     }
+}
+
+void PlainMemo::KeepToCodePage() {
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int /*charsRemoved*/, int charsAdded) {
+                Dispatch([&] { FitToCodePage(position, charsAdded); });
+            });
+}
+
+void PlainMemo::FitToCodePage(int position, int charsAdded) {
+    if (fitting || charsAdded <= 0)
+        return;
+    QTextDocument* document = this->document();
+    const int end = std::min(position + charsAdded, document->characterCount() - 1);
+    if (end <= position)
+        return;
+    QTextCursor added(document);
+    added.setPosition(position);
+    added.setPosition(end, QTextCursor::KeepAnchor);
+    const QString text = added.selectedText();
+
+    struct Misfit {
+        int Offset;
+        int Length;
+        MemoFit Fit;
+    };
+    std::vector<Misfit> misfits;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const MemoFit fit = FitOf(c.unicode());
+        // A paragraph break, which selectedText() gives as U+2029, is the
+        // memo's own line break; a soft one (Shift+Enter, U+2028) becomes one.
+        if (fit == MemoFit::Kept || c == QChar::ParagraphSeparator)
+            continue;
+        const int units = static_cast<int>(CharacterUnits(text, i));
+        misfits.push_back({i, units, fit});
+        i += units - 1;
+    }
+    if (misfits.empty())
+        return;
+
+    fitting = true;
+    QTextCursor fix(document);
+    // Part of the same undo step as the edit that brought the characters.
+    fix.joinPreviousEditBlock();
+    for (auto m = misfits.rbegin(); m != misfits.rend(); ++m) {
+        fix.setPosition(position + m->Offset);
+        fix.setPosition(position + m->Offset + m->Length, QTextCursor::KeepAnchor);
+        fix.removeSelectedText();
+        if (m->Fit == MemoFit::LineBreak)
+            fix.insertBlock();
+        else if (m->Fit == MemoFit::Replaced)
+            fix.insertText(QStringLiteral("?"));
+    }
+    fix.endEditBlock();
+    fitting = false;
+
+    const auto replaced = std::count_if(misfits.begin(), misfits.end(),
+                                        [](const Misfit& m) { return m.Fit == MemoFit::Replaced; });
+    if (replaced > 0)
+        QToolTip::showText(
+            viewport()->mapToGlobal(cursorRect().bottomLeft()),
+            replaced == 1 ? QStringLiteral("1 Zeichen ohne Windows-1252-Entsprechung wurde zu ?")
+                          : QStringLiteral("%1 Zeichen ohne Windows-1252-Entsprechung wurden zu ?")
+                                .arg(replaced),
+            viewport());
 }

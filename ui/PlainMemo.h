@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HexView.h"
+#include "Memo.h"
 
 #include <QList>
 #include <QPlainTextEdit>
@@ -11,7 +11,7 @@
 // measures the whole rest of a run without a break opportunity for every
 // line of it, which takes minutes on a few MiB of base64 or of one
 // character.
-class PlainMemo : public QPlainTextEdit {
+class PlainMemo : public QPlainTextEdit, public Memo {
     Q_OBJECT
 
 public:
@@ -23,11 +23,29 @@ public:
     void SetPasteLimit(qsizetype bytes) { pasteLimit = bytes; }
     // The bytes of the text, as the pass will have them.
     qsizetype TextBytes() const;
+    // From now on the memo holds what an 8-bit edit control holds, so that
+    // what the user sees is what is enciphered: characters outside
+    // Windows-1252 become '?' as they arrive, typed or pasted (a tooltip
+    // says how many), U+0000 never enters and every line break is one
+    // paragraph break; all in the undo step of the edit that brought them.
+    void KeepToCodePage();
 
-    // Formats laid over ranges of characters, as the block marks draw them,
-    // in the order of their ranges, none overlapping.
-    void SetDecorations(const QList<HexView::Decoration>& decorations);
-    const QList<HexView::Decoration>& Decorations() const { return decorations; }
+    // The memo's own. Its positions are those of its document.
+    QAbstractScrollArea* Widget() override { return this; }
+    qsizetype Length() const override { return document()->characterCount() - 1; }
+    QString Text(Span range) const override;
+    Span VisibleCharacters() const override;
+    qsizetype CharacterAt(QPoint point) const override;
+    QRect CharacterRect(qsizetype position) const override;
+    // Laid out by each glyph's own advance, which a bold weight changes.
+    bool FixedPitch() const override { return false; }
+    qsizetype Position() const override { return textCursor().position(); }
+    qsizetype Anchor() const override { return textCursor().anchor(); }
+    void Watch(QObject* context, const std::function<void()>& moved,
+               const std::function<void()>& edited) override;
+    // Drawn as Qt draws extra selections, most faces by the memo itself.
+    void SetDecorations(const QList<Decoration>& decorations) override;
+    const QList<Decoration>& Decorations() const override { return decorations; }
 
 protected:
     void insertFromMimeData(const QMimeData* source) override;
@@ -35,16 +53,26 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void FitToCodePage(int position, int charsAdded);
     void ApplyDecorations();
+    void LayOutGlyphMarks(const QList<Decoration>& marks);
     void PaintBackdrops(const QRect& exposed);
 
     qsizetype pasteLimit = -1;
-    QList<HexView::Decoration> decorations;
+    bool fitting = false; // FitToCodePage's own edit is under way
+    QList<Decoration> decorations;
     // The decorations that only lay a face under text of the memo's own
     // colour: the memo paints them itself under its text, the way Qt paints
     // an extra selection, but in time that does not grow with their number.
-    // Every other decoration is an extra selection.
-    QList<HexView::Decoration> backdrops;
-    QList<HexView::Decoration> shown; // the backdrops last drawn in all of the viewport
+    // A decoration that changes glyphs, a font weight, which an extra
+    // selection cannot, goes into the formats of its paragraphs' layouts, as
+    // a syntax highlighter's do; every other one is an extra selection.
+    QList<Decoration> backdrops;
+    QList<Decoration> laidOut; // the decorations in the layouts' formats
+    bool laidOutMoved = false; // the text changed since they went in
+    QList<Decoration> shown;   // the backdrops last drawn in all of the viewport
     bool checkPending = false;
+    // Whether the long paragraphs keep their glyphs since the text last
+    // changed: they do once the memo has marks, which follow the cursor.
+    bool layoutsKept = false;
 };

@@ -140,10 +140,8 @@ TEST_F(Buffers, NoKeyThrowsAndTouchesNothing) {
     EXPECT_EQ(cipher.Buf, buf);
 }
 
-TEST_F(Buffers, ExceptionTextsAreWindows1252) {
+TEST_F(Buffers, TheMissingKeysTextIsWindows1252) {
     EXPECT_STREQ(XNoIDEAKey().what(), "Kein IDEA-Schl\xFCssel gesetzt!");
-    EXPECT_STREQ(XPlaintextTooLong().what(), "Klartext zu lang (h\xF6"
-                                             "chstens 4294967288 Bytes)!");
 }
 
 TEST_F(Buffers, LengthWhosePaddingWouldWrapIsRefused) {

@@ -1,8 +1,9 @@
 // Run under valgrind's memcheck: the subkeys and the data are marked as
 // undefined, so every conditional jump and every memory address that depends
 // on them is reported as a use of an undefined value, and valgrind fails the
-// run. The same for the key schedule on a secret user key, and for a key
-// generation on secret clock readings. Without valgrind the marks do nothing
+// run. The same for the key schedule on a secret user key, for a key
+// generation on secret clock readings, and for a search's trial of secret
+// user keys on a secret block. Without valgrind the marks do nothing
 // and only the results are checked.
 
 #include "RandomKey.h"
@@ -10,6 +11,7 @@
 #include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
+#include "cipher/KeyTrial.h"
 #include "cipher/Processor.h"
 #include "tests/BlockByBlock.h"
 
@@ -191,6 +193,45 @@ bool CheckKeyGeneration(std::mt19937& rng) {
     return true;
 }
 
+// A search's trial of many user keys on a known block, all secret: which key
+// matches comes out only in the result.
+bool CheckKeyTrial(std::mt19937& rng) {
+    std::uint8_t keys[KeyTrial::MaxKeys][16];
+    for (auto& key : keys)
+        for (auto& b : key)
+            b = static_cast<std::uint8_t>(rng());
+    std::uint8_t plain[8];
+    for (auto& b : plain)
+        b = static_cast<std::uint8_t>(rng());
+    IDEAKey sought;
+    std::memcpy(sought.UserKey, keys[9], 16);
+    sought.ExpandKey();
+    std::uint8_t cipher[8];
+    IDEAEngine::CipherBlock(plain, cipher, sought.EncryptSubkeys());
+    bool ok = true;
+    for (const KeyTrial::PathRow& path : KeyTrial::Paths()) {
+        if (!KeyTrial::Supported(path)) {
+            std::printf("key trial %s: not available here\n", path.Name);
+            continue;
+        }
+        MarkSecret(keys, sizeof keys);
+        MarkSecret(plain, sizeof plain);
+        MarkSecret(cipher, sizeof cipher);
+        std::uint64_t found = path.Function(keys, KeyTrial::MaxKeys, plain, cipher);
+        MarkPublic(&found, sizeof found);
+        MarkPublic(keys, sizeof keys);
+        MarkPublic(plain, sizeof plain);
+        MarkPublic(cipher, sizeof cipher);
+        if (found != std::uint64_t{1} << 9) {
+            std::printf("key trial %s differs\n", path.Name);
+            ok = false;
+        } else {
+            std::printf("key trial %s: checked\n", path.Name);
+        }
+    }
+    return ok;
+}
+
 // Under valgrind the program's own query says no to AVX-512BW whatever the
 // processor, as valgrind hides it; the kernel's list of flags does not.
 bool ProcessorItselfHasAVX512BW() {
@@ -216,6 +257,7 @@ int main() {
 
     bool ok = CheckExpandKey(key);
     ok = CheckKeyGeneration(rng) && ok;
+    ok = CheckKeyTrial(rng) && ok;
     ok = CheckCBC(engine, key, plain) && ok;
     for (const Path path : IDEABlocks::Paths()) {
         if (!IDEABlocks::ForcePath(path)) {

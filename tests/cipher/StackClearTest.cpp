@@ -4,6 +4,7 @@
 #include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
+#include "cipher/KeyTrial.h"
 #include "cipher/Wipe.h"
 
 #include <gtest/gtest.h>
@@ -428,6 +429,45 @@ TEST(StackClearingCheck, FindsSubkeysLeftInTheStack) {
     EXPECT_TRUE(Leftovers(RunOnOwnStack([] {}), patterns).empty());
 }
 
+TEST(StackClearingKeyTrial, NoKeyTriedStaysInTheStackAfterTheCall) {
+    // The user keys and the subkeys of every lane, in every form the
+    // cipher's paths keep them.
+    std::mt19937 rng(31);
+    std::uint8_t keys[KeyTrial::MaxKeys][16];
+    std::vector<std::uint64_t> patterns;
+    for (auto& userKey : keys) {
+        IDEAKey key;
+        for (auto& b : key.UserKey)
+            b = static_cast<std::uint8_t>(rng());
+        std::memcpy(userKey, key.UserKey, 16);
+        key.ExpandKey();
+        const auto ofKey = SubkeyPatterns(key.EncryptSubkeys());
+        patterns.insert(patterns.end(), ofKey.begin(), ofKey.end());
+        for (int at = 0; at + 8 <= 16; ++at) {
+            std::uint64_t run;
+            std::memcpy(&run, userKey + at, 8);
+            patterns.push_back(run);
+        }
+    }
+    std::sort(patterns.begin(), patterns.end());
+    const std::uint8_t plain[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const std::uint8_t cipher[8] = {};
+    for (const KeyTrial::PathRow& path : KeyTrial::Paths()) {
+        if (!KeyTrial::Supported(path))
+            continue;
+        const UsedStack stack = RunOnOwnStack([&] {
+            volatile std::uint64_t found =
+                KeyTrial::MatchingKeys(keys, KeyTrial::MaxKeys, plain, cipher);
+            (void)found;
+        });
+        ASSERT_FALSE(stack.bytes.empty());
+        const auto found = Leftovers(stack, patterns);
+        EXPECT_TRUE(found.empty())
+            << "MatchingKeys left " << found.size() << " words of keys in its stack, the deepest "
+            << (found.empty() ? 0 : stack.bytes.size() - found.front())
+            << " bytes below the caller";
+    }
+}
 #if defined(__x86_64__)
 TEST(StackClearingCheck, FindsSubkeysLeftInARegister) {
     // A broadcast subkey that the call leaves in a vector register reaches

@@ -45,22 +45,48 @@ outlined=$(pixels_of "$work/pointed.png" '#FF00FF' "$region")
 ((outlined > 200)) || fail "pointing at the ECB picture outlines no equal blocks ($outlined pixels)"
 import -window root "$artifacts/picture-window.png"
 
-# A picture of one's own through "Öffnen …" (Alt+F) and the file dialog.
+# Opens the picture file $1 through "Öffnen …" (Alt+F) and the file dialog,
+# with the keyboard, and moves the pointer off the pictures.
+open_through_dialog() {
+    xdotool key alt+f
+    timeout 10 xdotool search --sync --onlyvisible --name '^Bild öffnen$' >/dev/null ||
+        fail "no file dialog for $1"
+    sleep 0.5
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+    wait_for 10 sh -c '! xdotool search --onlyvisible --name "^Bild öffnen\$" >/dev/null' ||
+        fail "the file dialog did not close for $1"
+    sleep 0.5
+    xdotool mousemove --window "$picture" 5 "$((HEIGHT - 5))"
+}
+
+# A picture of one's own.
 convert -size 90x60 xc:'#00C000' -fill '#FFFFFF' -draw 'rectangle 30,20 60,40' "$work/eigenes.png"
-xdotool key alt+f
-dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Bild öffnen$' | head -n1) ||
-    fail "no file dialog"
-sleep 0.5
-xdotool type --delay 10 "$work/eigenes.png"
-xdotool key Return
-wait_for 10 sh -c '! xdotool search --onlyvisible --name "^Bild öffnen\$" >/dev/null' ||
-    fail "the file dialog did not close"
-sleep 0.5
-xdotool mousemove --window "$picture" 5 "$((HEIGHT - 5))"
+open_through_dialog "$work/eigenes.png"
 import -window "$picture" "$work/opened.png"
 green=$(pixels_of "$work/opened.png" '#00C000' "${third}x$((HEIGHT / 2))+0+0")
 ((green > 5000)) || fail "the opened picture is not shown ($green green pixels)"
 import -window root "$artifacts/picture-window-opened.png"
+
+# A logo far larger than its panel: reduced, the CBC picture stays noise
+# (neighbouring screen pixels differ) instead of averaging to flat grey.
+convert -size 4000x3000 xc:'#2060C0' -fill '#FFD000' -draw 'circle 2000,1500 2000,400' "$work/logo.png"
+open_through_dialog "$work/logo.png"
+# Shown once the original panel holds the logo's blue; a slow build takes a while.
+logo_shown() {
+    import -window "$picture" "$work/logo-window.png"
+    (($(pixels_of "$work/logo-window.png" '#2060C0' "${third}x$((HEIGHT / 2))+0+0") > 5000))
+}
+wait_for 60 logo_shown || fail "the logo is not shown"
+sleep 0.5
+import -window "$picture" "$work/logo-window.png"
+import -window root "$artifacts/picture-window-large.png"
+# The CBC panel, the right third, a band well inside the picture.
+convert "$work/logo-window.png" -crop "$((third - 40))x100+$((2 * third + 20))+120" +repage "$work/cbc.png"
+differing=$(convert "$work/cbc.png" \( +clone -roll +1+0 \) -compose difference -composite \
+    -colorspace gray -threshold 12% -format '%[fx:mean]' info:)
+awk -v d="$differing" 'BEGIN { exit !(d > 0.6) }' ||
+    fail "the reduced CBC picture is no noise: $differing of neighbouring pixels differ clearly"
 
 # Closing it through the window manager leaves the main window as it was.
 xdotool key alt+F4

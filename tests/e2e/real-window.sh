@@ -258,5 +258,25 @@ light_text=$(convert "$work/dark.png" -crop 523x40+2+152 +repage -colorspace Gra
     -format '%[fx:mean*w*h]' info:)
 awk -v n="$light_text" 'BEGIN { exit !(n > 30) }' || fail "the hex text is not light ($light_text)"
 
+# A key held down through the key dialog: its repeats make the 64 presses,
+# close the dialog and go on repeating; Memo1, which has the focus again,
+# takes none of them. The count is readable on the dark face.
+before_held=$(copy_memo k)
+xdotool key --delay 20 alt+k ctrl+End alt+s
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Schlüsselgenerierung$' | head -n1) ||
+    fail "no key dialog in the dark scheme"
+sleep 0.3
+import -window root "$artifacts/key-dialog-dark.png"
+xdotool keydown x
+wait_for 10 sh -c '! xdotool search --onlyvisible --name "^Schlüsselgenerierung\$" >/dev/null' ||
+    { xdotool keyup x; fail "a held key did not close the key dialog"; }
+sleep 1.5
+xdotool keyup x
+after_held=$(copy_memo k)
+[ "$after_held" = "$before_held" ] || fail "a key held past the dialog typed into Memo1: $before_held -> $after_held"
+xdotool key alt+k ctrl+End
+xdotool type --delay 15 'y'
+expect_memo k "${before_held}y"
+
 close_and_check
 echo "real window test passed"

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cipher.Allocate(static_cast<std::uint32_t>(size));
     if (size != 0)
         std::memcpy(cipher.Buf, data, size);
-    FUZZ_CHECK(CipherHexText(cipher) == ReferenceHex(data, size));
+    FUZZ_CHECK(HexText(cipher.Buf, cipher.Length()) == ReferenceHex(data, size));
     const char* bytes = reinterpret_cast<const char*>(data);
     FUZZ_CHECK(DecipheredText(bytes, static_cast<std::uint32_t>(size)) ==
                ReferenceDeciphered(bytes, size));
@@ -49,12 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     key.ExpandKey();
     IDEAEngine engine(&key);
     const QByteArray plaintext(bytes + 16, static_cast<qsizetype>(size - 16));
-    const PassTexts texts = RunPass(engine, plaintext);
+    const Pass pass(engine, plaintext);
+    const QByteArray cipherBytes = pass.CipherBytes();
 
     const auto blocks = CipherBlockByBlock(
         plaintext.constData(), static_cast<std::size_t>(plaintext.size()), key.EncryptSubkeys());
-    FUZZ_CHECK(texts.CipherHex == ReferenceHex(blocks.data(), blocks.size()));
-    FUZZ_CHECK(texts.Deciphered == ReferenceDeciphered(plaintext.constData(),
-                                                       static_cast<std::size_t>(plaintext.size())));
+    FUZZ_CHECK(HexText(reinterpret_cast<const std::uint8_t*>(cipherBytes.constData()),
+                       static_cast<std::uint32_t>(cipherBytes.size())) ==
+               ReferenceHex(blocks.data(), blocks.size()));
+    FUZZ_CHECK(
+        pass.Deciphered() ==
+        ReferenceDeciphered(plaintext.constData(), static_cast<std::size_t>(plaintext.size())));
     return 0;
 }

@@ -7,7 +7,7 @@
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
 #include "tests/BlockByBlock.h"
-#include "text/PicturePass.h"
+#include "text/PictureFiles.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

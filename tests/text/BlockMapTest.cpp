@@ -39,6 +39,7 @@ private slots:
     void blocksCoverTheirCharacters_data();
     void blocksCoverTheirCharacters();
     void textsThatAreNotOneBytePerCharacterHaveNoMap();
+    void eachHexGroupIsItsByte();
     void theCursorTouchesTheCharacterBehindIt();
     void equalBlocksFormSetsInTheOrderTheyComeIn();
     void changedBlocksAgainstThePassBefore_data();
@@ -108,6 +109,20 @@ void BlockMapTest::textsThatAreNotOneBytePerCharacterHaveNoMap() {
     QVERIFY(!TextByteMap::FromMemoText(QStringLiteral("a\U0001F600b")));
     QVERIFY(!TextByteMap::FromMemoText(QString::fromUtf16(u"a\u0000b", 3)));
     QVERIFY(TextByteMap::FromMemoText(QStringLiteral("a?b")));
+}
+
+void BlockMapTest::eachHexGroupIsItsByte() {
+    const TextByteMap hex = TextByteMap::OfHexGroups(24);
+    QCOMPARE(hex.Characters(), 24 * HexGroupChars);
+    QCOMPARE(hex.Bytes(), 24);
+    QCOMPARE(hex.BytesOf(0), (Span{0, 1}));
+    QCOMPARE(hex.BytesOf(HexGroupChars - 1), (Span{0, 1})); // the blank is the group's
+    QCOMPARE(hex.BytesOf(HexGroupChars), (Span{1, 2}));
+    QCOMPARE(hex.BytesOf(24 * HexGroupChars - 1), (Span{23, 24}));
+    // The second block: bytes 8 to 15, characters 40 to 79.
+    QCOMPARE(hex.CharactersOf({8, 16}), (Span{BlockGroupChars, 2 * BlockGroupChars}));
+    QVERIFY(hex.CharactersOf({}).Empty());
+    QCOMPARE(TextByteMap::OfHexGroups(0).Bytes(), 0);
 }
 
 void BlockMapTest::theCursorTouchesTheCharacterBehindIt() {

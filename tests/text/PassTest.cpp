@@ -33,27 +33,25 @@ void PassTest::hexTextHasOneGroupPerByte() {
     cipher.Allocate(256);
     for (int v = 0; v < 256; ++v)
         cipher.Buf[v] = static_cast<std::uint8_t>(v);
-    QCOMPARE(CipherHexText(cipher), QString::fromLatin1(HexOf(cipher.Buf, 256)));
+    QCOMPARE(HexText(cipher.Buf, 256), QString::fromLatin1(HexOf(cipher.Buf, 256)));
 
     cipher.Allocate(3);
     cipher.Buf[0] = 10;
     cipher.Buf[1] = 255;
     cipher.Buf[2] = 0;
-    QCOMPARE(CipherHexText(cipher), QStringLiteral("0x0A 0xFF 0x00 "));
+    QCOMPARE(HexText(cipher.Buf, 3), QStringLiteral("0x0A 0xFF 0x00 "));
 
     cipher.Allocate(0);
-    QCOMPARE(CipherHexText(cipher), QString());
+    QCOMPARE(HexText(cipher.Buf, 0), QString());
 }
 
 void PassTest::hexTextOfEveryLength() {
-    // Long runs are formatted 16 bytes at a time and the rest byte by byte:
-    // every split between the two must give the same text.
     IDEACipher cipher;
     for (std::uint32_t n = 0; n <= 70; ++n) {
         cipher.Allocate(n);
         for (std::uint32_t i = 0; i < n; ++i)
             cipher.Buf[i] = static_cast<std::uint8_t>(i * 37 + n);
-        QCOMPARE(CipherHexText(cipher), QString::fromLatin1(HexOf(cipher.Buf, n)));
+        QCOMPARE(HexText(cipher.Buf, n), QString::fromLatin1(HexOf(cipher.Buf, n)));
     }
 }
 
@@ -77,18 +75,19 @@ void PassTest::passShowsCiphertextAndPlaintext() {
     IDEAEngine engine(&key);
     const QByteArray plaintext = MemoBytes(memo);
 
-    const PassTexts texts = RunPass(engine, plaintext);
-    QCOMPARE(texts.CipherHex.size(), 5 * groups);
-    QCOMPARE(texts.CipherHex, ExpectedHex(plaintext, key));
-    QCOMPARE(MemoText(texts.Deciphered), memo);
+    const Pass pass(engine, plaintext);
+    const QString hex = HexGroups(pass.CipherBytes());
+    QCOMPARE(hex.size(), 5 * groups);
+    QCOMPARE(hex, ExpectedHex(plaintext, key));
+    QCOMPARE(MemoText(pass.Deciphered()), memo);
     // Nothing carries over from one pass to the next.
-    QCOMPARE(RunPass(engine, plaintext).CipherHex, texts.CipherHex);
+    QCOMPARE(HexGroups(Pass(engine, plaintext).CipherBytes()), hex);
 }
 
 void PassTest::equalBlocksGiveEqualHex() {
     IDEAKey key;
     IDEAEngine engine(&key);
-    const QString hex = RunPass(engine, QByteArray(16, 'x')).CipherHex;
+    const QString hex = HexGroups(Pass(engine, QByteArray(16, 'x')).CipherBytes());
     QCOMPARE(hex.size(), 80);
     QCOMPARE(hex.left(40), hex.right(40));
 }
@@ -101,10 +100,10 @@ void PassTest::passUnderAnotherKey() {
     key.ExpandKey();
     IDEAEngine engine(&key);
     const QByteArray plaintext = MemoBytes(QStringLiteral("Geheime Nachricht"));
-    const PassTexts texts = RunPass(engine, plaintext);
-    QCOMPARE(texts.CipherHex, ExpectedHex(plaintext, key));
-    QVERIFY(texts.CipherHex != ExpectedHex(plaintext, zero));
-    QCOMPARE(texts.Deciphered, QStringLiteral("Geheime Nachricht"));
+    const Pass pass(engine, plaintext);
+    QCOMPARE(HexGroups(pass.CipherBytes()), ExpectedHex(plaintext, key));
+    QVERIFY(HexGroups(pass.CipherBytes()) != ExpectedHex(plaintext, zero));
+    QCOMPARE(pass.Deciphered(), QStringLiteral("Geheime Nachricht"));
 }
 
 void PassTest::memoBytes_data() {
@@ -167,7 +166,7 @@ void PassTest::everyCharacterOfTheCodePageComesBack() {
     IDEAEngine engine(&key);
     const QByteArray bytes = MemoBytes(memo);
     QCOMPARE(bytes, QByteArray(all).replace("\n", "\r\n"));
-    QCOMPARE(MemoText(RunPass(engine, bytes).Deciphered), memo);
+    QCOMPARE(MemoText(Pass(engine, bytes).Deciphered()), memo);
 }
 
 QTEST_APPLESS_MAIN(PassTest)

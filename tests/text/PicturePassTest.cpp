@@ -1,8 +1,8 @@
-#include "text/PicturePass.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
 #include "tests/BlockByBlock.h"
 #include "tests/QtWarnings.h"
+#include "text/PictureFiles.h"
 
 #include <QBuffer>
 #include <QDir>

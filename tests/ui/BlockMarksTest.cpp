@@ -48,31 +48,25 @@ Mark MarkOf(qsizetype first, qsizetype end, const QTextCharFormat& format) {
             format.fontUnderline()};
 }
 
-// The decorations of a memo.
-QList<HexView::Decoration> Decorations(const QWidget* memo) {
-    if (const auto* hex = qobject_cast<const HexView*>(memo))
-        return hex->Decorations();
-    return qobject_cast<const PlainMemo*>(memo)->Decorations();
-}
-
 // Every decoration of a memo as it is, shades of every other block included.
-QList<Mark> AllMarks(const QWidget* memo) {
+QList<Mark> AllMarks(const Memo* memo) {
     QList<Mark> marks;
-    for (const HexView::Decoration& d : Decorations(memo))
+    for (const Decoration& d : memo->Decorations())
         marks.append(MarkOf(d.Characters.First, d.Characters.End, d.Format));
     return marks;
 }
 
 // The marks that say something of a block, a tint, the light or an
 // underline, with the shade of every other block taken off.
-QList<Mark> Marks(const QWidget* memo) {
-    const MarkColours colours = SchemeColours(memo->window());
+QList<Mark> Marks(const Memo* memo) {
+    const QWidget* widget = memo->Widget();
+    const MarkColours colours = SchemeColours(widget->window());
     std::vector<QColor> faces{colours.Light()};
     for (int set = 0; set < DistinctTints; ++set)
         faces.push_back(colours.Tint(set));
-    const QColor face = memo->objectName() == QLatin1String("Memo1")
-                            ? memo->palette().color(QPalette::Base)
-                            : memo->window()->palette().color(QPalette::Button);
+    const QColor face = widget->objectName() == QLatin1String("Memo1")
+                            ? widget->palette().color(QPalette::Base)
+                            : widget->window()->palette().color(QPalette::Button);
     QList<Mark> marks;
     for (Mark m : AllMarks(memo)) {
         for (const QColor& c : faces)
@@ -84,25 +78,6 @@ QList<Mark> Marks(const QWidget* memo) {
             marks.append(m);
     }
     return marks;
-}
-
-qsizetype TextLength(const QWidget* memo) {
-    if (const auto* hex = qobject_cast<const HexView*>(memo))
-        return hex->Length();
-    return qobject_cast<const QPlainTextEdit*>(memo)->document()->characterCount() - 1;
-}
-
-// Where the character at position is drawn; its right edge is the next one's
-// left edge.
-QRect CharacterRect(QWidget* memo, int position) {
-    if (auto* hex = qobject_cast<HexView*>(memo))
-        return hex->CharacterRect(position);
-    auto* edit = qobject_cast<QPlainTextEdit*>(memo);
-    QTextCursor at(edit->document());
-    at.setPosition(position);
-    const QRect left = edit->cursorRect(at);
-    at.setPosition(position + 1);
-    return QRect(left.topLeft(), QPoint(edit->cursorRect(at).x() - 1, left.bottom()));
 }
 
 QList<Mark> Spans(const QList<Mark>& marks) {
@@ -139,19 +114,18 @@ private slots:
 
 private:
     std::unique_ptr<TMainForm> form;
-    std::array<QAbstractScrollArea*, 3> memos() const {
-        return {form->Memo1, form->Memo2, form->Memo3};
-    }
+    std::array<Memo*, 3> memos() const { return {form->Memo1, form->Memo2, form->Memo3}; }
     void pass(const QString& text) {
         form->Memo1->setPlainText(text);
         QTest::mouseClick(form->Button1, Qt::LeftButton);
     }
     // The tooltip shown with the pointer on the character at position, or
     // below the text for -1.
-    QString toolTipAt(QAbstractScrollArea* memo, int position) {
-        QPoint point(5, memo->viewport()->height() - 3);
+    QString toolTipAt(Memo* memo, int position) {
+        QWidget* viewport = memo->Widget()->viewport();
+        QPoint point(5, viewport->height() - 3);
         if (position >= 0) {
-            const QRect cell = CharacterRect(memo, position);
+            const QRect cell = memo->CharacterRect(position);
             // Nearer the next character's edge than its own.
             point = QPoint((cell.left() + 3 * (cell.right() + 1)) / 4, cell.center().y());
         }
@@ -159,16 +133,17 @@ private:
         QToolTip::hideText();
         if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
             return QStringLiteral("a tooltip that does not go");
-        QHelpEvent help(QEvent::ToolTip, point, memo->viewport()->mapToGlobal(point));
-        QApplication::sendEvent(memo->viewport(), &help);
+        QHelpEvent help(QEvent::ToolTip, point, viewport->mapToGlobal(point));
+        QApplication::sendEvent(viewport, &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     }
     // Puts the cursor of memo at position the way the keyboard does.
-    void moveTo(QWidget* memo, int position) {
-        memo->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    void moveTo(Memo* memo, int position) {
+        QWidget* widget = memo->Widget();
+        widget->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(widget, Qt::Key_Home, Qt::ControlModifier);
         for (int i = 0; i < position; ++i)
-            QTest::keyClick(memo, Qt::Key_Right);
+            QTest::keyClick(widget, Qt::Key_Right);
     }
 };
 
@@ -185,11 +160,12 @@ void BlockMarksTest::equalBlocksShareOneTintInAllMemos() {
     QCOMPARE(Spans(hex), (QList<Mark>{{0, 40, {}, false}, {40, 80, {}, false}}));
     const QColor tint = hex[0].Background;
     QVERIFY(tint.isValid() && tint.lightness() > 180);
-    for (QPlainTextEdit* memo : {form->Memo1, form->Memo3})
+    for (PlainMemo* memo : {form->Memo1, form->Memo3})
         QCOMPARE(Marks(memo), (QList<Mark>{{0, 8, tint, false}, {8, 16, tint, false}}));
     QCOMPARE(hex[1].Background, tint);
-    QCOMPARE(form->Memo2->accessibleDescription(),
-             QStringLiteral("24 Bytes in 3 Bl\u00F6cken; gleiche Bl\u00F6cke: 1 und 2"));
+    // The summary follows the block at the cursor.
+    QVERIFY(form->Memo2->accessibleDescription().endsWith(
+        QStringLiteral("\n24 Bytes in 3 Bl\u00F6cken; gleiche Bl\u00F6cke: 1 und 2")));
 
     // Two sets get two tints; a text without repeats gets none.
     pass(QStringLiteral("ABCDEFGHabcdefghABCDEFGHabcdefgh"));
@@ -203,22 +179,22 @@ void BlockMarksTest::equalBlocksShareOneTintInAllMemos() {
     form->Key.ExpandKey();
     pass(QStringLiteral("ABCDEFGHabcdefgh"));
     pass(QStringLiteral("ABCDEFGHabcdefgh"));
-    for (QAbstractScrollArea* memo : memos())
+    for (Memo* memo : memos())
         QVERIFY(Marks(memo).isEmpty());
-    QCOMPARE(form->Memo2->accessibleDescription(),
-             QStringLiteral("16 Bytes in 2 Bl\u00F6cken; keine gleichen Bl\u00F6cke"));
+    QVERIFY(form->Memo2->accessibleDescription().endsWith(
+        QStringLiteral("\n16 Bytes in 2 Bl\u00F6cken; keine gleichen Bl\u00F6cke")));
 }
 
 void BlockMarksTest::theCursorInEachMemoLightsItsBlock() {
     pass(QStringLiteral("ABCDEFGHABCDEFGH!"));
     const QColor tint = Marks(form->Memo2)[0].Background;
     struct Case {
-        QAbstractScrollArea* Memo;
+        Memo* In;
         int Position;
     };
     // Block 3 first: its "!" and its eight groups, zero fill included.
     for (const Case& c : {Case{form->Memo2, 85}, Case{form->Memo1, 16}, Case{form->Memo3, 17}}) {
-        moveTo(c.Memo, c.Position);
+        moveTo(c.In, c.Position);
         const QColor lit = Marks(form->Memo2).last().Background;
         QVERIFY(lit.isValid() && lit != tint);
         QCOMPARE(Marks(form->Memo2).last(), (Mark{80, 120, lit, false}));
@@ -227,7 +203,7 @@ void BlockMarksTest::theCursorInEachMemoLightsItsBlock() {
         QCOMPARE(Marks(form->Memo2).size(), 3);
     }
     // Then block 1, which has a tint: the link shows instead.
-    for (QAbstractScrollArea* memo : memos()) {
+    for (Memo* memo : memos()) {
         moveTo(memo, 2);
         const QList<Mark> hex = Marks(form->Memo2);
         QCOMPARE(hex.size(), 2);
@@ -294,7 +270,7 @@ void BlockMarksTest::aSecondPassUnderlinesTheChangedBlocks() {
     QCOMPARE(hex[2].First, 80);
     QVERIFY(hex[2].Underlined);
     // The changed block is underlined in all three memos.
-    for (QPlainTextEdit* memo : {form->Memo1, form->Memo3}) {
+    for (PlainMemo* memo : {form->Memo1, form->Memo3}) {
         const QList<Mark> marks = Marks(memo);
         QCOMPARE(marks.size(), 3);
         QCOMPARE(marks[2], (Mark{16, 17, QColor(), true}));
@@ -316,7 +292,7 @@ void BlockMarksTest::toolTipsNameTheBlock() {
     pass(QStringLiteral("ABCDEFGHABCDEFGH?"));
     const QString dot = QStringLiteral(" \u00B7 ");
     struct Case {
-        QAbstractScrollArea* Memo;
+        Memo* In;
         int Position;
         QString Text;
     };
@@ -329,7 +305,7 @@ void BlockMarksTest::toolTipsNameTheBlock() {
     for (const Case& c :
          {Case{form->Memo2, 82, third}, Case{form->Memo2, 119, third}, Case{form->Memo1, 16, third},
           Case{form->Memo3, 9, second}, Case{form->Memo2, 40, second}})
-        QCOMPARE(toolTipAt(c.Memo, c.Position), c.Text);
+        QCOMPARE(toolTipAt(c.In, c.Position), c.Text);
 
     // Below the text there is no character and no tooltip.
     QVERIFY(toolTipAt(form->Memo1, -1).isEmpty());
@@ -354,20 +330,18 @@ void BlockMarksTest::onlyWhatIsInViewIsDecorated() {
     for (int i = 0; i < 500; ++i)
         text += QStringLiteral("ABCDEF\n");
     pass(text);
-    for (QAbstractScrollArea* memo : memos()) {
+    for (Memo* memo : memos()) {
         const QList<Mark> top = Marks(memo);
         QVERIFY(!top.isEmpty());
         QVERIFY(top.size() < 100);
         QCOMPARE(top.first().First, 0);
-        memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
+        QScrollBar* bar = memo->Widget()->verticalScrollBar();
+        bar->setValue(bar->maximum());
         const QList<Mark> bottom = Marks(memo);
         QVERIFY(bottom.size() < 100);
-        QCOMPARE(bottom.last().End, TextLength(memo));
+        QCOMPARE(bottom.last().End, memo->Length());
         // Every line in view is marked, down to the last.
-        const auto* hex = qobject_cast<HexView*>(memo);
-        const qsizetype first =
-            hex ? hex->CharacterAt(QPoint(5, 2))
-                : qobject_cast<QPlainTextEdit*>(memo)->cursorForPosition(QPoint(2, 2)).position();
+        const qsizetype first = memo->CharacterAt(QPoint(5, 2));
         QVERIFY(first >= 0);
         QVERIFY(bottom.first().First <= first);
     }
@@ -383,7 +357,7 @@ void BlockMarksTest::twelveSetsGetTwelveTints() {
     form->resize(1000, 800);
     pass(text);
     const int sets = DistinctTints + 1;
-    for (QWidget* memo : std::initializer_list<QWidget*>{form->Memo1, form->Memo2, form->Memo3}) {
+    for (Memo* memo : memos()) {
         const QList<Mark> marks = Marks(memo);
         QCOMPARE(marks.size(), 2 * sets);
         for (int i = 0; i < sets; ++i)
@@ -408,7 +382,7 @@ void BlockMarksTest::everyOtherBlockIsShaded() {
     const QColor tint = colours.Tint(0);
     QCOMPARE(AllMarks(form->Memo2),
              (QList<Mark>{{0, 40, tint, false}, {40, 80, colours.Shaded(tint), false}}));
-    for (QPlainTextEdit* memo : {form->Memo1, form->Memo3})
+    for (PlainMemo* memo : {form->Memo1, form->Memo3})
         QCOMPARE(AllMarks(memo),
                  (QList<Mark>{{0, 8, tint, false}, {8, 16, colours.Shaded(tint), false}}));
     QVERIFY(tint != colours.Shaded(tint));
@@ -446,12 +420,12 @@ void BlockMarksTest::thePlainMemosDrawTheirMarksAsExtraSelectionsWould() {
     moveTo(form->Memo3, 20);
     for (PlainMemo* memo : {form->Memo1, form->Memo3}) {
         memo->setCursorWidth(0);
-        const QList<HexView::Decoration> decorations = memo->Decorations();
+        const QList<Decoration> decorations = memo->Decorations();
         QVERIFY(!memo->extraSelections().isEmpty());
         QVERIFY(memo->extraSelections().size() < decorations.size());
         const QImage drawn = memo->viewport()->grab().toImage();
         QList<QTextEdit::ExtraSelection> selections;
-        for (const HexView::Decoration& d : decorations) {
+        for (const Decoration& d : decorations) {
             QTextEdit::ExtraSelection selection{QTextCursor(memo->document()), d.Format};
             selection.cursor.setPosition(static_cast<int>(d.Characters.First));
             selection.cursor.setPosition(static_cast<int>(d.Characters.End),
@@ -481,11 +455,10 @@ void BlockMarksTest::aNewKeyGreysTheTextOfTheKeyBefore() {
     QCOMPARE(form->Memo2->toPlainText(), hex);
     const MarkColours colours = SchemeColours(form.get());
     const QColor button = form->palette().color(QPalette::Button);
-    for (QAbstractScrollArea* memo :
-         std::initializer_list<QAbstractScrollArea*>{form->Memo2, form->Memo3}) {
-        const QList<HexView::Decoration> marks = Decorations(memo);
+    for (Memo* memo : std::initializer_list<Memo*>{form->Memo2, form->Memo3}) {
+        const QList<Decoration> marks = memo->Decorations();
         QCOMPARE(marks.size(), 1);
-        QCOMPARE(marks[0].Characters, (Span{0, TextLength(memo)}));
+        QCOMPARE(marks[0].Characters, (Span{0, memo->Length()}));
         QCOMPARE(marks[0].Format.foreground().color(), colours.Faded(button));
         QVERIFY(!marks[0].Format.hasProperty(QTextFormat::BackgroundBrush));
         QVERIFY(toolTipAt(memo, 3).contains(QStringLiteral("vom vorigen Schl\u00FCssel")));
@@ -534,10 +507,10 @@ void BlockMarksTest::everyMarkReadsInLightAndDarkSchemes() {
     QCOMPARE(hexText, dark ? QColor(Qt::white) : QColor(Qt::black));
     QCOMPARE(form->Memo2->palette().color(QPalette::Base), button);
     QVERIFY(ContrastRatio(hexText, button) >= ReadableContrast);
-    for (QWidget* memo : std::initializer_list<QWidget*>{form->Memo1, form->Memo2, form->Memo3}) {
-        const QList<HexView::Decoration> marks = Decorations(memo);
+    for (Memo* memo : memos()) {
+        const QList<Decoration> marks = memo->Decorations();
         QVERIFY(marks.size() >= 3);
-        for (const HexView::Decoration& m : marks) {
+        for (const Decoration& m : marks) {
             QVERIFY(m.Format.hasProperty(QTextFormat::BackgroundBrush) || m.Format.fontUnderline());
             if (!m.Format.hasProperty(QTextFormat::BackgroundBrush))
                 continue;

@@ -1,9 +1,11 @@
 #include "ui/Help.h"
 #include "Helpers.h"
+#include "ScreenReader.h"
 #include "tests/QtWarnings.h"
 #include "text/MarkColours.h"
 #include "ui/Main.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -18,6 +20,7 @@ class HelpTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QVERIFY(ScreenReader::Listen()); }
     void init() {
         FailOnEveryWarning();
         form = ShownMainForm();
@@ -33,6 +36,7 @@ private slots:
     void tooltipsExplainTheButtonsAndTheNotice();
     void button2TellsTheKeysShareOfChance();
     void replacedCharactersAreNotedOnce();
+    void theHelpIsANamedDocumentReadInWords();
 
 private:
     std::unique_ptr<TMainForm> form;
@@ -123,12 +127,7 @@ void HelpTest::button2TellsTheKeysShareOfChance() {
         cycling.push_back(static_cast<std::uint32_t>(i % 4 + 1));
     for (const Case& c :
          {Case{std::vector<std::uint32_t>(64, 0), 0}, Case{oneGap, 1}, Case{cycling, 48}}) {
-        FakeClock::UseGaps(7, c.Gaps);
-        WhenModal([](QWidget* modal) {
-            for (int i = 0; i < 64; ++i)
-                QTest::keyClick(modal, Qt::Key_A);
-        });
-        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        GenerateKey(*form, c.Gaps);
         QVERIFY2(form->Button2->toolTip().contains(
                      QStringLiteral("%1 der 64 Bitpaare nicht null").arg(c.NonZero)),
                  qPrintable(form->Button2->toolTip()));
@@ -160,6 +159,55 @@ void HelpTest::replacedCharactersAreNotedOnce() {
     TypeText(form->Memo1, QStringLiteral("\u00E4x"));
     QTest::qWait(50);
     QVERIFY(!QToolTip::isVisible());
+}
+
+void HelpTest::theHelpIsANamedDocumentReadInWords() {
+    ScreenReader::Forget();
+    QTest::keyClick(form->Memo1, Qt::Key_F1);
+    QTextBrowser* browser = help()->Browser;
+    QAccessibleInterface* document = QAccessible::queryAccessibleInterface(browser);
+    QCOMPARE(document->role(), QAccessible::Document);
+    QCOMPARE(document->text(QAccessible::Name), QStringLiteral("Hilfe zu Kolvane"));
+    QAccessibleTextInterface* text = document->textInterface();
+    QVERIFY(text);
+    // The text as the reader reads it: the plain text, without the markers
+    // with which the document frames its legend's table and cells.
+    const QString read = text->text(0, text->characterCount());
+    QCOMPARE(read, browser->toPlainText());
+    for (const char16_t marker : {u'\uFDD0', u'\uFDD1', u'\u2029'})
+        QVERIFY(!read.contains(QChar(marker)));
+    // Every sample of the legend also said in words.
+    for (const char* says : {"zwei gleiche Bl\u00F6cke in der Farbe ihrer Gruppe",
+                             "zwei verschiedene Bl\u00F6cke, jeder in der Farbe seiner Gruppe",
+                             "zwei Bl\u00F6cke ohne T\u00F6nung", "Bernsteingelb",
+                             "unterstrichen und in fetter", "in grauer Schrift"})
+        QVERIFY2(read.contains(QString::fromUtf8(says)), says);
+
+    // A new legend is heard as the old text gone and the new one come, in
+    // the same characters; no marker reaches the reader.
+    QTest::keyClick(form->Memo1, Qt::Key_F1);
+    const auto came = ScreenReader::Of(browser, QAccessible::TextInserted);
+    QVERIFY(!came.empty());
+    QCOMPARE(came.back().Text, read);
+    QCOMPARE(came.back().TextThere, came.back().Text);
+    QVERIFY(!ScreenReader::Of(browser, QAccessible::TextRemoved).empty());
+    for (const HeardEvent& e : ScreenReader::Heard)
+        for (const char16_t marker : {u'\uFDD0', u'\uFDD1'})
+            QVERIFY(!e.Text.contains(QChar(marker)));
+
+    // The arrow keys move a caret through the text, which the reader follows.
+    help()->activateWindow();
+    QApplication::setActiveWindow(help());
+    browser->setFocus();
+    ScreenReader::Forget();
+    QTest::keyClick(browser, Qt::Key_Down);
+    QTest::keyClick(browser, Qt::Key_Down);
+    const int caret = text->cursorPosition();
+    QVERIFY(caret > 0);
+    const auto moved = ScreenReader::Of(browser, QAccessible::TextCaretMoved);
+    QVERIFY(!moved.empty());
+    QCOMPARE(moved.back().Position, caret);
+    QVERIFY(browser->isReadOnly());
 }
 
 QTEST_MAIN(HelpTest)

@@ -76,6 +76,17 @@ inline std::vector<std::uint32_t> VariedGaps(std::size_t n = 64) {
     return gaps;
 }
 
+// A new key through the window: "Schlüssel generieren" clicked, and the dialog
+// given its 64 key presses at these gaps of the fake clock.
+inline void GenerateKey(TMainForm& form, const std::vector<std::uint32_t>& gaps = VariedGaps()) {
+    FakeClock::UseGaps(7, gaps);
+    WhenModal([](QWidget* modal) {
+        for (int i = 0; i < IDEAKey::KeyPresses; ++i)
+            QTest::keyClick(modal, Qt::Key_Return);
+    });
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+}
+
 // Runs action on the next popup menu as soon as it is up; a menu's exec()
 // would otherwise block the test.
 inline void WhenPopup(std::function<void(QMenu*)> action) {

@@ -3,6 +3,7 @@
 #include "tests/text/Expected.h"
 #include "text/Codepage.h"
 #include "text/Pass.h"
+#include "ui/ApplicationTitle.h"
 #include "ui/GenKey.h"
 #include "ui/HexView.h"
 #include "ui/Main.h"
@@ -34,7 +35,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QApplication::setApplicationName(QStringLiteral("Tambrel - Kolvane")); }
+    void initTestCase() { QApplication::setApplicationName(ApplicationTitle); }
     void init();
     void cleanup();
 
@@ -57,6 +58,10 @@ private slots:
     void layoutFollowsTheWindowSize();
     void aGeneratedKeyIsUsedByLaterPasses();
     void closingTheDialogEarlyKeepsTheKey();
+    void aKeyHeldPastTheDialogTypesNothing();
+    void ctrlTabLeavesMemo1();
+    void theKeyDialogIsADialogOfTheMainWindow();
+    void pastingOverAMarkedTextWarnsOfNothing();
 
 private:
     std::unique_ptr<TMainForm> form;
@@ -77,7 +82,7 @@ void MainWindowTest::cleanup() {
 }
 
 void MainWindowTest::startsWithTheZeroKeyAndItsNotice() {
-    QCOMPARE(form->windowTitle(), QStringLiteral("Tambrel - Kolvane"));
+    QCOMPARE(form->windowTitle(), ApplicationTitle);
     QCOMPARE(form->Label1->text(), QStringLiteral("Default-Schl\u00FCssel aktiv (Nullwerte)"));
     QVERIFY(std::all_of(std::begin(form->Key.UserKey), std::end(form->Key.UserKey),
                         [](std::uint8_t b) { return b == 0; }));
@@ -389,11 +394,13 @@ void MainWindowTest::longTextsLookAndCopyAsWithSetPlainText() {
     QString text;
     for (int line = 0; text.size() < 6000; ++line)
         text += QStringLiteral("Zeile %1: Gr\u00FC\u00DFe aus K\u00F6ln, fi ff AV To\n").arg(line);
-    const PassTexts texts = RunPass(form->Engine, MemoBytes(text));
+    const Pass pass(form->Engine, MemoBytes(text));
+    const QByteArray cipher = pass.CipherBytes();
+    const QString decipheredText = pass.Deciphered();
 
     form->Memo1->setPlainText(text);
-    form->Memo2->SetBytes(texts.Cipher);
-    SetMemoText(form->Memo3, MemoText(texts.Deciphered));
+    form->Memo2->SetBytes(cipher);
+    SetMemoText(form->Memo3, MemoText(decipheredText));
     QVERIFY(form->Memo2->verticalScrollBar()->maximum() > 0);
     QVERIFY(form->Memo3->verticalScrollBar()->maximum() > 0);
     const MemoView hex(form->Memo2), deciphered(form->Memo3);
@@ -404,8 +411,8 @@ void MainWindowTest::longTextsLookAndCopyAsWithSetPlainText() {
     plain.show();
     QVERIFY(QTest::qWaitForWindowExposed(&plain));
     plain.Memo1->setPlainText(text);
-    plainHex->setPlainText(texts.CipherHex);
-    plain.Memo3->setPlainText(MemoText(texts.Deciphered));
+    plainHex->setPlainText(form->Memo2->toPlainText());
+    plain.Memo3->setPlainText(MemoText(decipheredText));
 
     for (const auto& [view, memo] :
          {std::pair{&hex, plainHex},
@@ -439,7 +446,7 @@ void MainWindowTest::aFailedPassIsReportedAndTheWindowGoesOn() {
     });
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     QCOMPARE(boxes, 1);
-    QCOMPARE(title, QStringLiteral("Tambrel - Kolvane"));
+    QCOMPARE(title, ApplicationTitle);
     QCOMPARE(text, QStringLiteral("Kein IDEA-Schl\u00FCssel gesetzt!"));
     QVERIFY(QApplication::overrideCursor() == nullptr);
 
@@ -506,12 +513,7 @@ void MainWindowTest::aGeneratedKeyIsUsedByLaterPasses() {
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     const QString zeroHex = form->Memo2->toPlainText();
 
-    FakeClock::UseGaps(7, VariedGaps());
-    WhenModal([](QWidget* modal) {
-        for (int i = 0; i < 64; ++i)
-            QTest::keyClick(modal, Qt::Key_Return);
-    });
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    GenerateKey(*form);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(form->Label1->text().isEmpty());
 
@@ -537,6 +539,82 @@ void MainWindowTest::closingTheDialogEarlyKeepsTheKey() {
         QTest::mouseClick(form->Button1, Qt::LeftButton);
         QCOMPARE(form->Memo2->toPlainText(), memoBytesHex(IDEAKey()));
     }
+}
+
+void MainWindowTest::aKeyHeldPastTheDialogTypesNothing() {
+    form->Memo1->setFocus();
+    TypeText(form->Memo1, QStringLiteral("Brief"));
+    FakeClock::UseGaps(7, VariedGaps());
+    const auto repeat = [](QEvent::Type type) {
+        QKeyEvent event(type, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"), true);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    };
+    // The 64 presses end as one held key, repeating.
+    WhenModal([&repeat](QWidget* modal) {
+        QTest::keyPress(modal, Qt::Key_X);
+        for (int i = 1; i < 64; ++i) {
+            repeat(QEvent::KeyRelease);
+            repeat(QEvent::KeyPress);
+        }
+    });
+    form->Button2Click(form->Button2);
+    // The window manager gives the main window back its focus.
+    QApplication::setActiveWindow(form.get());
+    QTRY_COMPARE(QApplication::focusWidget(), form->Memo1);
+    // Still held: the repeats reach Memo1 now, and type nothing.
+    for (int i = 0; i < 10; ++i) {
+        repeat(QEvent::KeyRelease);
+        repeat(QEvent::KeyPress);
+    }
+    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("Brief"));
+    // Let go, the keyboard types again.
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_X);
+    TypeText(form->Memo1, QStringLiteral("e"));
+    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("Briefe"));
+}
+
+void MainWindowTest::ctrlTabLeavesMemo1() {
+    form->Memo1->setFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), form->Button1);
+    form->Memo1->setFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), form->Memo3);
+    // Neither typed a tab; Tab alone still does.
+    QVERIFY(form->Memo1->toPlainText().isEmpty());
+    form->Memo1->setFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_Tab);
+    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("\t"));
+}
+
+void MainWindowTest::theKeyDialogIsADialogOfTheMainWindow() {
+    Qt::WindowFlags flags;
+    QWidget* parent = nullptr;
+    WhenModal([&](QWidget* modal) {
+        flags = modal->windowFlags();
+        parent = modal->parentWidget();
+        modal->close();
+    });
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    QCOMPARE(parent, form.get());
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+}
+
+void MainWindowTest::pastingOverAMarkedTextWarnsOfNothing() {
+    // The marks of the pass lie at positions of the text pasted over: Qt
+    // warned that one was out of range.
+    form->Memo1->setFocus();
+    QTest::keyClicks(form->Memo1, QStringLiteral("Hallo Welt 12345"));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    form->Memo1->setFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QStringLiteral("X \U0001F600 \u4E2D \u03A9"));
+    form->Memo1->paste();
+    QApplication::processEvents();
+    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("X ? ? ?"));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -2,6 +2,7 @@
 #include "tests/text/Expected.h"
 #include "text/Codepage.h"
 #include "text/Pass.h"
+#include "ui/Decoration.h"
 #include "ui/HexView.h"
 #include "ui/Main.h"
 #include "ui/PlainMemo.h"
@@ -15,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -72,6 +74,9 @@ private slots:
     void hexSelectsByKeysAndMouse();
     void hexOfAPassTooLongForQtsLayoutIsShown();
     void hexIsReadAsText();
+    void aRowIsDrawnInRunsOfOneFormat();
+    void everyPropertyOfADecorationIsDrawn_data();
+    void everyPropertyOfADecorationIsDrawn();
     void plainMemoWrapsAsQtDoes_data();
     void plainMemoWrapsAsQtDoes();
     void glyphsAreKeptForLongParagraphsWithinABound();
@@ -179,6 +184,70 @@ void MemosTest::hexIsReadAsText() {
     text->setSelection(0, 5, 14);
     QCOMPARE(Copy(form->Memo2), form->Memo2->toPlainText().mid(5, 9));
     QVERIFY(memo->state().readOnly);
+}
+
+void MemosTest::aRowIsDrawnInRunsOfOneFormat() {
+    QTextCharFormat tint, shade, selected;
+    tint.setBackground(Qt::yellow);
+    shade.setBackground(Qt::darkYellow);
+    shade.setFontUnderline(true);
+    selected.setBackground(Qt::blue);
+    selected.setForeground(Qt::white);
+    QTextCharFormat shadeSelected = shade;
+    shadeSelected.merge(selected);
+    const QList<Decoration> marks{{{0, 5}, tint}, {{5, 10}, shade}, {{20, 30}, tint}};
+    // A row from 2 to 24, the selection from 8 to 22: the selection keeps
+    // the underline beneath it, a gap between marks has no format.
+    QCOMPARE(Runs(marks, {2, 24}, {8, 22}, selected), (QList<Decoration>{{{2, 5}, tint},
+                                                                         {{5, 8}, shade},
+                                                                         {{8, 10}, shadeSelected},
+                                                                         {{10, 22}, selected},
+                                                                         {{22, 24}, tint}}));
+    // Without a selection, and where marks of one format meet, one run.
+    QCOMPARE(Runs({{{0, 5}, tint}, {{5, 10}, tint}}, {0, 12}, {}, selected),
+             (QList<Decoration>{{{0, 10}, tint}, {{10, 12}, {}}}));
+    QCOMPARE(Runs({}, {4, 9}, {}, selected), (QList<Decoration>{{{4, 9}, {}}}));
+}
+
+void MemosTest::everyPropertyOfADecorationIsDrawn_data() {
+    QTest::addColumn<QTextCharFormat>("format");
+    const auto row = [](const char* name, const std::function<void(QTextCharFormat&)>& set) {
+        QTextCharFormat format;
+        set(format);
+        QTest::newRow(name) << format;
+    };
+    row("face", [](QTextCharFormat& f) { f.setBackground(QColor(0xFF, 0xC4, 0xBE)); });
+    row("face under a colour", [](QTextCharFormat& f) {
+        f.setBackground(Qt::darkBlue);
+        f.setForeground(Qt::white);
+    });
+    row("colour", [](QTextCharFormat& f) { f.setForeground(Qt::red); });
+    row("underline", [](QTextCharFormat& f) { f.setFontUnderline(true); });
+    row("wavy underline",
+        [](QTextCharFormat& f) { f.setUnderlineStyle(QTextCharFormat::WaveUnderline); });
+    row("overline", [](QTextCharFormat& f) { f.setFontOverline(true); });
+    row("strike-out", [](QTextCharFormat& f) { f.setFontStrikeOut(true); });
+    row("bold", [](QTextCharFormat& f) { f.setFontWeight(QFont::Bold); });
+    row("italic", [](QTextCharFormat& f) { f.setFontItalic(true); });
+}
+
+// Whatever a mark sets, each memo draws it, and nothing of it stays once the
+// mark goes.
+void MemosTest::everyPropertyOfADecorationIsDrawn() {
+    QFETCH(QTextCharFormat, format);
+    const QString text = QStringLiteral("ABCDEFGH abcdefgh\nIJKLMNOP");
+    form->Memo1->setPlainText(text);
+    form->Memo2->SetBytes(MemoBytes(text));
+    form->Memo3->setPlainText(text);
+    form->Button1->setFocus();
+    for (Memo* memo : std::initializer_list<Memo*>{form->Memo1, form->Memo2, form->Memo3}) {
+        QWidget* viewport = memo->Widget()->viewport();
+        const QImage bare = viewport->grab().toImage();
+        memo->SetDecorations({{{2, 12}, format}});
+        QVERIFY2(viewport->grab().toImage() != bare, qPrintable(memo->Widget()->objectName()));
+        memo->SetDecorations({});
+        QCOMPARE(viewport->grab().toImage(), bare);
+    }
 }
 
 void MemosTest::plainMemoWrapsAsQtDoes_data() {

@@ -1,10 +1,13 @@
 #include "Helpers.h"
+#include "ScreenReader.h"
 #include "tests/QtWarnings.h"
 #include "tests/text/Expected.h"
 #include "text/PicturePass.h"
+#include "ui/ApplicationTitle.h"
 #include "ui/Main.h"
 #include "ui/Picture.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
@@ -65,7 +68,10 @@ class PictureWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QApplication::setApplicationName(QStringLiteral("Tambrel - Kolvane")); }
+    void initTestCase() {
+        QApplication::setApplicationName(ApplicationTitle);
+        QVERIFY(ScreenReader::Listen());
+    }
     void init();
     void cleanup();
 
@@ -79,6 +85,11 @@ private slots:
     void droppedFilesOpen();
     void savesTheCbcPictureWithItsVector();
     void helpSaysHowPicturesBecomeBytes();
+    void picturesAreImagesNamedByTheirCaptions();
+    void theLinesOfTextAreText();
+    void anArrowKeyIsToldAsAChangeOfThePicture();
+    void escapeClosesTheWindowFromAnyFocus();
+    void theControlsDescribeThemselves();
 
 private:
     TPictureForm* openPictureWindow();
@@ -143,10 +154,17 @@ void PictureWindowTest::theButtonSitsRightOfTheNoticeAndStays() {
     QCOMPARE(button.size(), QSize(89, 25));
     QVERIFY(button.left() > form->Label1->geometry().right());
     QVERIFY(form->Panel1->rect().contains(button));
+    QCOMPARE(button.left(), 431);
+    // The notice emptied, the button stays; the window grown, it keeps its
+    // place at the right edge.
     form->Label1->clear();
+    form->Panel1->layout()->activate();
+    QCOMPARE(form->Button3->geometry(), button);
+    const int rightGap = form->Panel1->width() - button.right();
     form->resize(800, 400);
     QTRY_COMPARE(form->width(), 800);
-    QCOMPARE(form->Button3->geometry(), button);
+    QCOMPARE(form->Panel1->width() - form->Button3->geometry().right(), rightGap);
+    QCOMPARE(form->Button3->geometry().top(), 4);
     QCOMPARE(form->Button2->geometry(), QRect(104, 4, 121, 25));
     QCOMPARE(form->Label1->pos(), QPoint(256, 8));
 }
@@ -188,6 +206,9 @@ void PictureWindowTest::showsThePictureAndBothCiphertexts() {
 }
 
 void PictureWindowTest::pointingNamesAndMarksTheBlock() {
+    // The picture window fills the small offscreen screen; the main window
+    // must not lie over the pictures the mouse points at.
+    form->move(form->screen()->geometry().right(), 0);
     TPictureForm* picture = openPictureWindow();
     QVERIFY(picture);
     const PicturePass* pass = picture->Current();
@@ -218,9 +239,14 @@ void PictureWindowTest::pointingNamesAndMarksTheBlock() {
     QCOMPARE(CountColour(picture->View3, outline), 0);
 
     // The keyhole's black is a block of its own kind: fewer equals.
-    QPoint keyhole(116, 116);
+    // The window may be reduced to fit a small screen: the pixel pointed at
+    // is the one under the screen point nearest the keyhole's centre.
+    const QPoint keyhole(116, 116);
+    const QPoint pointed = picture->View3->PixelAt(picture->View3->PositionOf(keyhole));
+    QVERIFY((pointed - keyhole).manhattanLength() <= 2);
     QTest::mouseMove(picture->View3, picture->View3->PositionOf(keyhole));
-    QTRY_VERIFY(picture->Label7->text().contains(QStringLiteral("Pixel (116, 116)")));
+    QTRY_VERIFY(picture->Label7->text().contains(
+        QStringLiteral("Pixel (%1, %2)").arg(pointed.x()).arg(pointed.y())));
     QVERIFY(!picture->Label7->text().contains(GermanNumber(static_cast<qint64>(equal.size()) - 1) +
                                               QStringLiteral(" andere")));
 
@@ -372,6 +398,154 @@ void PictureWindowTest::helpSaysHowPicturesBecomeBytes() {
     QCOMPARE(shown, TPictureForm::HelpText());
     for (const char* says : {"RGBA", "Zeile für Zeile", "Null-Bytes", "A ist immer 255"})
         QVERIFY2(shown.contains(QString::fromUtf8(says)), says);
+}
+
+void PictureWindowTest::picturesAreImagesNamedByTheirCaptions() {
+    TPictureForm* picture = openPictureWindow();
+    QVERIFY(picture);
+    const PicturePass* pass = picture->Current();
+    const struct {
+        QLabel* Caption;
+        PictureView* View;
+        QString Shows;
+    } pictures[] = {
+        {picture->Label2, picture->View1,
+         QStringLiteral("Beispiel: Vorh\u00E4ngeschloss, 240 \u00D7 180")},
+        {picture->Label3, picture->View2, QStringLiteral("ECB-Modus")},
+        {picture->Label4, picture->View3, QStringLiteral("IV ") + VectorHex(pass->Vector())},
+    };
+    for (const auto& [caption, view, shows] : pictures) {
+        QAccessibleInterface* image = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(image);
+        QCOMPARE(image->role(), QAccessible::Graphic);
+        QCOMPARE(image->text(QAccessible::Name), caption->text());
+        const QString description = image->text(QAccessible::Description);
+        QVERIFY2(description.contains(shows), qPrintable(description));
+        QVERIFY(description.contains(QStringLiteral("Pfeiltasten")));
+        QAccessibleImageInterface* drawn = image->imageInterface();
+        QVERIFY(drawn);
+        QCOMPARE(drawn->imageDescription(), description);
+        QCOMPARE(drawn->imageSize(), view->PictureRect().size());
+        QCOMPARE(drawn->imagePosition(), view->mapToGlobal(view->PictureRect().topLeft()));
+
+        // The caption labels its picture, both ways.
+        const auto labels = image->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->object(), caption);
+        const auto labelled =
+            QAccessible::queryAccessibleInterface(caption)->relations(QAccessible::Labelled);
+        QCOMPARE(labelled.size(), 1);
+        QCOMPARE(labelled.first().first->object(), view);
+    }
+    // A new picture, a new description.
+    picture->ComboBox1->setCurrentIndex(1);
+    QVERIFY(QAccessible::queryAccessibleInterface(picture->View1)
+                ->text(QAccessible::Description)
+                .startsWith(picture->ComboBox1->currentText()));
+}
+
+void PictureWindowTest::theLinesOfTextAreText() {
+    TPictureForm* picture = openPictureWindow();
+    QVERIFY(picture);
+    // The vector under the CBC picture: a child of it, read as text.
+    QAccessibleInterface* cbc = QAccessible::queryAccessibleInterface(picture->View3);
+    QCOMPARE(QAccessible::queryAccessibleInterface(picture->View1)->childCount(), 0);
+    QCOMPARE(cbc->childCount(), 1);
+    QAccessibleInterface* vector = cbc->child(0);
+    QVERIFY(vector && vector->isValid());
+    QCOMPARE(vector->role(), QAccessible::StaticText);
+    QCOMPARE(vector->parent(), cbc);
+    QCOMPARE(cbc->indexOfChild(vector), 0);
+    const QString note = QStringLiteral("IV: ") + VectorHex(picture->Current()->Vector());
+    QCOMPARE(vector->text(QAccessible::Name), note);
+    QVERIFY(vector->textInterface());
+    QCOMPARE(vector->textInterface()->text(0, vector->textInterface()->characterCount()), note);
+    QVERIFY(picture->View3->rect().contains(picture->View3->NoteRect()));
+    QCOMPARE(vector->rect().topLeft(),
+             picture->View3->mapToGlobal(picture->View3->NoteRect().topLeft()));
+
+    // The status lines, read as text as well as by name.
+    picture->View2->setFocus();
+    QTest::keyClick(picture->View2, Qt::Key_Right);
+    for (QLabel* line : {picture->Label6, picture->Label7}) {
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(line);
+        QCOMPARE(shown->text(QAccessible::Name), line->text());
+        QAccessibleTextInterface* text = shown->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()), line->text());
+    }
+    QVERIFY(picture->Label7->text().startsWith(QStringLiteral("Block 0 von")));
+}
+
+void PictureWindowTest::anArrowKeyIsToldAsAChangeOfThePicture() {
+    TPictureForm* picture = openPictureWindow();
+    QVERIFY(picture);
+    const PicturePass* pass = picture->Current();
+    // Before any block, the keys are named beside the mouse.
+    QVERIFY(picture->Label7->text().contains(QStringLiteral("Maus")));
+    QVERIFY(picture->Label7->text().contains(QStringLiteral("Pfeiltasten")));
+
+    picture->View2->setFocus();
+    QAccessibleInterface* ecb = QAccessible::queryAccessibleInterface(picture->View2);
+    QVERIFY(ecb->state().focused);
+    const auto expected = [&](const char* pixels, qint64 block) {
+        return QStringLiteral("Block %1 von %2, Pixel %3: ECB %4. ")
+            .arg(GermanNumber(block), GermanNumber(pass->Blocks()), QLatin1String(pixels),
+                 HexGroups(pass->ECBBlock(block)).trimmed());
+    };
+    QTest::keyClick(picture->View2, Qt::Key_Right);
+    const QString first = ecb->text(QAccessible::Description);
+    QVERIFY2(first.startsWith(expected("(0, 0) und (1, 0)", 0)), qPrintable(first));
+    QVERIFY(first.contains(QStringLiteral("denselben ECB-Chiffretext")));
+
+    ScreenReader::Forget();
+    QTest::keyClick(picture->View2, Qt::Key_Down);
+    const QString second = ecb->text(QAccessible::Description);
+    QVERIFY2(second.startsWith(expected("(0, 1) und (1, 1)", pass->BlockAt({0, 1}))),
+             qPrintable(second));
+    const auto heard = ScreenReader::Of(picture->View2, QAccessible::DescriptionChanged);
+    QCOMPARE(heard.size(), 1);
+    QCOMPARE(heard.front().Description, second);
+    // The other pictures tell the same block in their own bytes.
+    QVERIFY(QAccessible::queryAccessibleInterface(picture->View1)
+                ->text(QAccessible::Description)
+                .endsWith(QStringLiteral("Klartext ") +
+                          HexGroups(pass->PlainBlock(pass->BlockAt({0, 1}))).trimmed()));
+    QVERIFY(QAccessible::queryAccessibleInterface(picture->View3)
+                ->text(QAccessible::Description)
+                .endsWith(QStringLiteral("CBC ") +
+                          HexGroups(pass->CBCBlock(pass->BlockAt({0, 1}))).trimmed()));
+}
+
+void PictureWindowTest::escapeClosesTheWindowFromAnyFocus() {
+    for (const char* name :
+         {"ComboBox1", "Button1", "Button2", "Button3", "View1", "View2", "View3"}) {
+        TPictureForm* picture = openPictureWindow();
+        QVERIFY(picture);
+        auto* focused = picture->findChild<QWidget*>(QLatin1String(name));
+        QVERIFY(focused);
+        QApplication::setActiveWindow(picture);
+        focused->setFocus();
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QTRY_VERIFY2(!form->PictureForm(), name);
+        QVERIFY(form->isVisible());
+    }
+}
+
+void PictureWindowTest::theControlsDescribeThemselves() {
+    TPictureForm* picture = openPictureWindow();
+    QVERIFY(picture);
+    const std::pair<QWidget*, const char*> controls[] = {{picture->ComboBox1, "Beispiele"},
+                                                         {picture->Button1, "Datei"},
+                                                         {picture->Button2, "PNG"},
+                                                         {picture->Button3, "Bytes"}};
+    for (const auto& [control, says] : controls) {
+        const QString description =
+            QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description);
+        QVERIFY2(description.contains(QLatin1String(says)), qPrintable(description));
+        QCOMPARE(control->toolTip(), description);
+    }
 }
 
 QTEST_MAIN(PictureWindowTest)
