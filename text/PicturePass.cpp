@@ -4,7 +4,6 @@
 
 #include <QColorSpace>
 #include <QFont>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
@@ -21,10 +20,6 @@ namespace {
 constexpr qint64 PixelBytes = 4;
 
 } // namespace
-
-QString GermanNumber(qint64 n) {
-    return QLocale(QLocale::German, QLocale::Germany).toString(n);
-}
 
 CBCVector RandomVector() {
     CBCVector iv;

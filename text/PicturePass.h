@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockMap.h"
 #include "cipher/IDEACipher.h"
 
 #include <QByteArray>
@@ -20,9 +21,6 @@ class IDEAEngine;
 // pixel is filled up with zero bytes, which no picture shows. A ciphertext is
 // shown as a picture of the same size whose R, G and B are the ciphertext
 // bytes at those places and whose A is 255.
-
-// A number as German texts write it: 1.234.567.
-QString GermanNumber(qint64 n);
 
 // The largest picture taken: 8192 x 8192 pixels (64 Mi pixels, 256 MiB of RGBA).
 constexpr qint64 MaxPicturePixels = qint64{8192} * 8192;
