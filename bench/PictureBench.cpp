@@ -1,9 +1,10 @@
 // A picture through ECB and CBC: the cipher on 64 MiB of picture, the
 // command line beside ImageMagick's convert on the same PNG in one run, the picture
-// window opening a photo until it has drawn the three pictures, and pointing
+// window opening a photo until it has drawn its pictures, and pointing
 // at the largest picture the window takes.
 #include "CipherLoops.h"
 #include "WindowBench.h"
+#include "tests/ModeNamed.h"
 #include "tests/NoisePicture.h"
 #include "text/PictureFiles.h"
 #include "text/PicturePass.h"
@@ -173,8 +174,8 @@ void BM_CommandLineBesideConvert(benchmark::State& state) {
     const PicturePass pass(engine, logo, RandomVector());
     const QString chosen = photos.dir.filePath(QStringLiteral("logo-ecb.png"));
     const QString standard = photos.dir.filePath(QStringLiteral("logo-ecb-default.png"));
-    if (!SavePicturePng(pass.ECBPicture(), chosen).isEmpty() ||
-        !pass.ECBPicture().save(standard, "png")) {
+    const QImage& logoEcb = pass.Picture(ModeNamed("ECB"));
+    if (!SavePicturePng(logoEcb, chosen).isEmpty() || !logoEcb.save(standard, "png")) {
         state.SkipWithError("the logo was not written");
         return;
     }
@@ -182,7 +183,7 @@ void BM_CommandLineBesideConvert(benchmark::State& state) {
         double(QFileInfo(chosen).size()) / double(QFileInfo(standard).size());
 }
 
-// Opening a 1920 x 1080 photo in the picture window until all three
+// Opening a 1920 x 1080 photo in the picture window until all its
 // pictures are drawn.
 void BM_WindowOpensPhoto(benchmark::State& state) {
     if (!ThePhotos().made) {
@@ -197,7 +198,7 @@ void BM_WindowOpensPhoto(benchmark::State& state) {
     QApplication::processEvents();
     for (auto _ : state) {
         form.OpenFile(ThePhotos().hd);
-        for (PictureView* view : {form.View1, form.View2, form.View3})
+        for (PictureView* view : form.findChildren<PictureView*>())
             view->repaint();
         QApplication::processEvents();
         if (form.Current()->Original().width() != 1920)
@@ -234,7 +235,7 @@ struct LargestPictures {
 
 // Pointing at a new block of an 8192 x 8192 picture, with the mouse over the
 // ECB picture: the window names the block and marks it and its equals
-// (state.range(0): flat, logo, noise); with state.range(1) the three
+// (state.range(0): flat, logo, noise); with state.range(1) the window's
 // pictures are drawn again as well. Two blocks of the same kind in turn,
 // so that every step points at another block.
 void BM_PointAtTheLargestPicture(benchmark::State& state) {
