@@ -20,7 +20,9 @@ constexpr PictureMode Modes[] = {
      u"des Blocks davor verkn\u00FCpft, der erste mit dem Initialisierungsvektor, der bei jedem "
      u"Lauf neu aus der Zufallsquelle des Systems kommt. Gleiche Bl\u00F6cke ergeben so "
      u"verschiedenen Chiffretext: Das Bild wird zu Rauschen. Verschl\u00FCsselt wird Block "
-     u"f\u00FCr Block nacheinander, denn jeder braucht den Chiffretext des vorigen.",
+     u"f\u00FCr Block nacheinander, denn jeder braucht den Chiffretext des vorigen. Unter dem "
+     u"Null-Schl\u00FCssel bleiben Streifen, und in Fl\u00E4chen einer Farbe kehren Bl\u00F6cke "
+     u"wieder: Die Verkettung l\u00E4uft dort im Kreis.",
      true,
      [](IDEAEngine& engine, const char* plaintext, IDEACipher& cipher, std::uint32_t length,
         const InitVector& iv) { engine.EncryptCBC(plaintext, cipher, length, iv.Bytes); },

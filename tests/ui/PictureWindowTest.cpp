@@ -217,7 +217,10 @@ void PictureWindowTest::showsThePictureAndEveryCiphertext() {
         QCOMPARE(pass->Picture(m), expected.Picture(m));
 
     // Drawn as they are, enlarged without smoothing: each pixel's colour
-    // where the view shows it.
+    // where the view shows it, in a window wide enough for every picture at
+    // its size (the offscreen screen is not).
+    picture->resize(22 + static_cast<int>(AllViews(picture).size()) * 256, picture->height());
+    QTRY_VERIFY(picture->ModeView(0)->width() >= 240);
     for (PictureView* view : AllViews(picture)) {
         QVERIFY(view->PictureRect().width() >= view->Picture().width());
         const QImage shown = view->grab().toImage();
@@ -241,22 +244,29 @@ void PictureWindowTest::pointingNamesAndMarksTheBlock() {
     TPictureForm* picture = openPictureWindow();
     QVERIFY(picture);
     const PicturePass* pass = picture->Current();
-    // The sample's flat ground: many blocks of the same ciphertext.
-    const QPoint pixel(10, 4);
+    // The sample's flat ground: many blocks of the same ciphertext. The
+    // pictures may be reduced to fit the small screen: the pixel pointed at
+    // is the one under the screen point of (10, 4).
+    PictureView* ecb = picture->ModeView(Ecb);
+    const QPoint pixel = ecb->PixelAt(ecb->PositionOf(QPoint(10, 4)));
+    QVERIFY((pixel - QPoint(10, 4)).manhattanLength() <= 1);
     const qint64 block = pass->BlockAt(pixel);
     const qint64 others = pass->EqualBlocks(Ecb).SetSize(pass->SetOf(Ecb, block)) - 1;
     QVERIFY(others > 100);
 
     const QRgb outline = qRgb(0xFF, 0x00, 0xFF);
     const QRgb mark = qRgb(0xE0, 0x00, 0x00);
-    PictureView* ecb = picture->ModeView(Ecb);
     QCOMPARE(CountColour(ecb, outline), 0);
     QTest::mouseMove(ecb, ecb->PositionOf(pixel));
     // Blocks and bytes counted from 1, as the memos count them.
+    const int left = pixel.x() / 2 * 2;
     QTRY_VERIFY(picture->Label7->text().startsWith(
-        QStringLiteral("Block %1 von %2 \u00B7 Bytes %3\u2013%4 \u00B7 Pixel (10, 4) und (11, 4)")
+        QStringLiteral("Block %1 von %2 \u00B7 Bytes %3\u2013%4 \u00B7 Pixel (%5, %7) und (%6, %7)")
             .arg(GermanNumber(block + 1), GermanNumber(pass->Blocks()), GermanNumber(block * 8 + 1),
-                 GermanNumber(block * 8 + 8))));
+                 GermanNumber(block * 8 + 8))
+            .arg(left)
+            .arg(left + 1)
+            .arg(pixel.y())));
     const QString text = picture->Label7->text();
     QCOMPARE(text, PointedBlockLines(*pass, block));
     QVERIFY(text.contains(QStringLiteral("Klartext: 0x00 0x80 0xC0 0xFF 0x00 0x80 0xC0 0xFF")));
