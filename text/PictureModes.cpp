@@ -29,6 +29,21 @@ constexpr PictureMode Modes[] = {
      [](IDEAEngine& engine, const IDEACipher& cipher, char*& plaintext, const InitVector& iv) {
          engine.DecryptCBC(cipher, plaintext, iv.Bytes);
      }},
+    {"CTR",
+     u"Counter: Der Vektor ist ein Z\u00E4hler, der von Block zu Block um 1 weiterz\u00E4hlt. "
+     u"Verschl\u00FCsselt wird der Z\u00E4hlerstand, und das Ergebnis wird mit dem Block "
+     u"verkn\u00FCpft. Gleiche Bl\u00F6cke ergeben so verschiedenen Chiffretext, und nichts "
+     u"wird aufgef\u00FCllt: Der Chiffretext ist genau so lang wie das Bild. Ver- und "
+     u"Entschl\u00FCsseln sind dieselbe Rechnung, f\u00FCr alle Bl\u00F6cke zugleich. Unter dem "
+     u"Null-Schl\u00FCssel scheinen die Umrisse des Bildes durch: Die verschl\u00FCsselten "
+     u"Z\u00E4hlerst\u00E4nde folgen dann einem Muster, und ein Muster verbirgt nicht, wo sich "
+     u"das Bild \u00E4ndert.",
+     true,
+     [](IDEAEngine& engine, const char* plaintext, IDEACipher& cipher, std::uint32_t length,
+        const InitVector& iv) { engine.EncryptCTR(plaintext, cipher, length, iv.Bytes); },
+     [](IDEAEngine& engine, const IDEACipher& cipher, char*& plaintext, const InitVector& iv) {
+         engine.DecryptCTR(cipher, plaintext, iv.Bytes);
+     }},
 };
 
 } // namespace
