@@ -1,4 +1,4 @@
-// A picture through ECB and CBC: the cipher on 64 MiB of picture, the
+// A picture through its modes: the cipher on 64 MiB of picture, the
 // command line beside ImageMagick's convert on the same PNG in one run, the picture
 // window opening a photo until it has drawn its pictures, and pointing
 // at the largest picture the window takes.
@@ -120,6 +120,18 @@ void BM_PictureCBCDecrypt(benchmark::State& state) {
         picture.engine.DecryptCBC(cipher, out, picture.iv);
         const std::unique_ptr<char[]> owned(out);
         benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * picture.size);
+}
+
+// CTR enciphers its counters on the block paths, then XORs.
+void BM_PictureCTREncrypt(benchmark::State& state) {
+    LargePicture picture;
+    IDEACipher cipher;
+    for (auto _ : state) {
+        picture.engine.EncryptCTR(picture.bytes.constData(), cipher, picture.size, picture.iv);
+        benchmark::DoNotOptimize(cipher.Buf);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * picture.size);
@@ -276,6 +288,7 @@ BENCHMARK(BM_PictureEncrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PictureECB)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PictureCBCEncrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PictureCBCDecrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PictureCTREncrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_CommandLineBesideConvert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_WindowOpensPhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PointAtTheLargestPicture)
