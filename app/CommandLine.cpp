@@ -17,6 +17,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -81,8 +82,10 @@ private:
 // while they are put in place, the signals wait, so that either all
 // pictures are new or none.
 constexpr int EndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
-constexpr int MaxTemporaries = 2;
-char temporaries[MaxTemporaries][PATH_MAX];
+// Room for the paths of as many pictures as are written, made before the
+// handler may read it.
+std::vector<std::array<char, PATH_MAX>> temporaryRoom;
+std::array<char, PATH_MAX>* volatile temporaries = nullptr;
 volatile std::sig_atomic_t temporaryCount = 0;
 
 // While the files are put in place, a signal, on whichever thread it
@@ -96,7 +99,7 @@ extern "C" void RemoveTemporaries(int signal) {
         return;
     }
     for (int i = 0; i < temporaryCount; ++i)
-        ::unlink(temporaries[i]);
+        ::unlink(temporaries[i].data());
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -120,10 +123,12 @@ private:
 
 void RemoveOnSignal(const std::vector<QByteArray>& paths) {
     temporaryCount = 0;
+    temporaryRoom.resize(paths.size());
+    temporaries = temporaryRoom.data();
     int n = 0;
     for (const QByteArray& path : paths)
-        if (n < MaxTemporaries && path.size() < PATH_MAX) {
-            std::memcpy(temporaries[n], path.constData(),
+        if (path.size() < PATH_MAX) {
+            std::memcpy(temporaries[n].data(), path.constData(),
                         static_cast<std::size_t>(path.size()) + 1);
             ++n;
         }
@@ -191,13 +196,17 @@ bool KeyFromStandardInput(IDEAKey& key) {
 int RunPictures(PictureRequest& request) {
     // The outputs before anything is read: a call that would overwrite the
     // input, or write one file twice, is wrong whatever the picture.
-    QImage ecbPicture, cbcPicture;
+    const std::span<const PictureMode> modes = PictureModes();
+    std::vector<QImage> written(modes.size());
     std::vector<PictureOutput> outputs;
-    if (!request.ECB.isEmpty())
-        outputs.push_back({&ecbPicture, request.ECB});
-    CBCVector iv = RandomVector();
-    if (!request.CBC.isEmpty())
-        outputs.push_back({&cbcPicture, request.CBC, &iv});
+    std::vector<bool> chosen(modes.size());
+    const InitVector iv = RandomVector();
+    for (std::size_t m = 0; m < modes.size(); ++m) {
+        chosen[m] = !request.Outputs[m].isEmpty();
+        if (chosen[m])
+            outputs.push_back(
+                {&written[m], request.Outputs[m], modes[m].TakesVector ? &iv : nullptr});
+    }
     PictureFiles files(outputs, request.Input);
     if (files.Checked() == PictureFiles::Check::SameFile)
         return UsageFailure(files.Refusal());
@@ -233,13 +242,13 @@ int RunPictures(PictureRequest& request) {
     }
     if (!loaded.Error.isEmpty())
         return Failure(loaded.Error);
-    const PicturePass pass(engine, loaded.Picture, iv);
+    const PicturePass pass(engine, loaded.Picture, iv, chosen);
     loaded = {};
     if (!pass.Verified())
         return Failure(
             QStringLiteral("Die Chiffretexte ergeben entschl\u00FCsselt nicht das Original."));
-    ecbPicture = pass.ECBPicture();
-    cbcPicture = pass.CBCPicture();
+    for (std::size_t m = 0; m < modes.size(); ++m)
+        written[m] = pass.Picture(m);
 
     QString error;
     {

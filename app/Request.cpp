@@ -8,9 +8,21 @@
 #include <cstdint>
 
 QString UsageLines() {
-    return QStringLiteral("Aufruf: kolvane --bild EINGABE [--ecb AUSGABE.png] [--cbc AUSGABE.png] "
-                          "[--schluessel HEX32 | --schluessel -]\n"
-                          "Mehr mit: kolvane --help\n");
+    QString outputs;
+    for (const PictureMode& mode : PictureModes())
+        outputs += QStringLiteral("[--%1 AUSGABE.png] ").arg(ModeOption(mode));
+    return QStringLiteral("Aufruf: kolvane --bild EINGABE %1[--schluessel HEX32 | --schluessel -]\n"
+                          "Mehr mit: kolvane --help\n")
+        .arg(outputs);
+}
+
+QString OutputOptionText(const PictureMode& mode) {
+    return mode.TakesVector
+               ? QStringLiteral("Schreibt das Bild in IDEA-%1 als PNG, mit dem IV als Text "
+                                "\u201EIV\u201C.")
+                     .arg(QLatin1String(mode.Name))
+               : QStringLiteral("Schreibt das Bild in IDEA-%1 als PNG.")
+                     .arg(QLatin1String(mode.Name));
 }
 
 Request ParseRequest(const QStringList& arguments) {
@@ -19,10 +31,10 @@ Request ParseRequest(const QStringList& arguments) {
         "Tambrel - Kolvane zeigt die Blockchiffre IDEA. Ohne Argumente \u00F6ffnet es sein "
         "Fenster.\n"
         "Mit --bild verschl\u00FCsselt es ein Bild wie das Fenster \u201EECB im Bild\u201C, ohne "
-        "Fenster: die Bytes des Bildes in RGBA, Zeile f\u00FCr Zeile, mit IDEA im ECB- und im "
-        "CBC-Modus, und schreibt die Chiffretexte als Bilder derselben Gr\u00F6\u00DFe (PNG), "
-        "beide oder keines. Der IV des CBC-Modus kommt aus der Zufallsquelle des Systems und "
-        "steht im PNG als Text \u201EIV\u201C.\n"
+        "Fenster: die Bytes des Bildes in RGBA, Zeile f\u00FCr Zeile, mit IDEA in den Modi, "
+        "deren Ausgabe genannt ist, und schreibt die Chiffretexte als Bilder derselben "
+        "Gr\u00F6\u00DFe (PNG), alle oder keines. Der IV eines Modus mit Vektor kommt aus der "
+        "Zufallsquelle des Systems und steht im PNG als Text \u201EIV\u201C.\n"
         "Exit-Status: 0 geschrieben, 1 Eingabe unbrauchbar, Ausgabe nicht schreibbar oder zu "
         "wenig Arbeitsspeicher (nichts geschrieben), 2 falscher Aufruf."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
@@ -34,21 +46,21 @@ Request ParseRequest(const QStringList& arguments) {
         QStringLiteral("Das Bild, das verschl\u00FCsselt wird (PNG, JPEG, BMP, GIF, PPM \u2026; "
                        "kein SVG)."),
         QStringLiteral("EINGABE"));
-    const QCommandLineOption ecb(QStringLiteral("ecb"),
-                                 QStringLiteral("Schreibt das Bild in IDEA-ECB als PNG."),
-                                 QStringLiteral("AUSGABE.png"));
-    const QCommandLineOption cbc(
-        QStringLiteral("cbc"),
-        QStringLiteral(
-            "Schreibt das Bild in IDEA-CBC als PNG, mit dem IV als Text \u201EIV\u201C."),
-        QStringLiteral("AUSGABE.png"));
+    std::vector<QCommandLineOption> outputs;
+    for (const PictureMode& mode : PictureModes())
+        outputs.emplace_back(ModeOption(mode), OutputOptionText(mode),
+                             QStringLiteral("AUSGABE.png"));
     const QCommandLineOption key(
         QStringLiteral("schluessel"),
         QStringLiteral("Der 128-Bit-Schl\u00FCssel als 32 Hex-Ziffern; mit \u201E-\u201C von der "
                        "Standardeingabe, wo ihn andere Benutzer nicht sehen. Ohne ihn ein "
                        "zuf\u00E4lliger Schl\u00FCssel aus der Zufallsquelle des Systems."),
         QStringLiteral("HEX32"));
-    for (const QCommandLineOption* option : {&help, &version, &picture, &ecb, &cbc, &key})
+    std::vector<const QCommandLineOption*> options{&help, &version, &picture};
+    for (const QCommandLineOption& output : outputs)
+        options.push_back(&output);
+    options.push_back(&key);
+    for (const QCommandLineOption* option : options)
         parser.addOption(*option);
 
     if (!parser.parse(arguments)) {
@@ -69,20 +81,30 @@ Request ParseRequest(const QStringList& arguments) {
     if (!parser.positionalArguments().isEmpty())
         return UsageError{QStringLiteral("Unerwartetes Argument \u201E%1\u201C.")
                               .arg(parser.positionalArguments().first())};
-    for (const QCommandLineOption* option : {&picture, &ecb, &cbc, &key})
+    for (const QCommandLineOption* option : options)
         if (parser.values(*option).size() > 1)
             return UsageError{
                 QStringLiteral("--%1 ist mehrfach angegeben.").arg(option->names().first())};
     if (!parser.isSet(picture))
         return UsageError{QStringLiteral("--bild fehlt.")};
-    if (!parser.isSet(ecb) && !parser.isSet(cbc))
-        return UsageError{QStringLiteral("Nichts zu schreiben: --ecb oder --cbc fehlt.")};
     PictureRequest request;
     request.Input = parser.value(picture);
-    request.ECB = parser.value(ecb);
-    request.CBC = parser.value(cbc);
-    if (request.Input.isEmpty() || (parser.isSet(ecb) && request.ECB.isEmpty()) ||
-        (parser.isSet(cbc) && request.CBC.isEmpty()))
+    bool anyOutput = false, emptyName = request.Input.isEmpty();
+    QStringList names;
+    for (const QCommandLineOption& output : outputs) {
+        request.Outputs.push_back(parser.value(output));
+        anyOutput = anyOutput || parser.isSet(output);
+        emptyName = emptyName || (parser.isSet(output) && request.Outputs.back().isEmpty());
+        names << QStringLiteral("--") + output.names().first();
+    }
+    if (!anyOutput) {
+        const QString last = names.takeLast();
+        return UsageError{QStringLiteral("Nichts zu schreiben: %1 fehlt.")
+                              .arg(names.isEmpty() ? last
+                                                   : names.join(QStringLiteral(", ")) +
+                                                         QStringLiteral(" oder ") + last)};
+    }
+    if (emptyName)
         return UsageError{QStringLiteral("Ein Dateiname ist leer.")};
     if (parser.isSet(key)) {
         request.KeyHex = parser.value(key);

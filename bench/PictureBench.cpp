@@ -1,8 +1,11 @@
-// A picture through ECB and CBC: the cipher on 64 MiB of picture, the
-// command line beside ImageMagick's convert on the same PNG in one run, and the picture
-// window opening a photo until it has drawn the three pictures.
+// A picture through its modes: the cipher on 64 MiB of picture, the
+// command line beside ImageMagick's convert on the same PNG in one run, the picture
+// window opening a photo until it has drawn its pictures, and pointing
+// at the largest picture the window takes.
 #include "CipherLoops.h"
 #include "WindowBench.h"
+#include "tests/ModeNamed.h"
+#include "tests/NoisePicture.h"
 #include "text/PictureFiles.h"
 #include "text/PicturePass.h"
 #include "ui/Picture.h"
@@ -11,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -120,6 +125,18 @@ void BM_PictureCBCDecrypt(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * picture.size);
 }
 
+// CTR enciphers its counters on the block paths, then XORs.
+void BM_PictureCTREncrypt(benchmark::State& state) {
+    LargePicture picture;
+    IDEACipher cipher;
+    for (auto _ : state) {
+        picture.engine.EncryptCTR(picture.bytes.constData(), cipher, picture.size, picture.iv);
+        benchmark::DoNotOptimize(cipher.Buf);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * picture.size);
+}
+
 // The command line beside ImageMagick's convert on the same 4096 x 4096
 // photo, alternated round by round: kolvane --bild reads it once and writes
 // both pictures, convert reads it and writes it once as PNG. The median
@@ -169,8 +186,8 @@ void BM_CommandLineBesideConvert(benchmark::State& state) {
     const PicturePass pass(engine, logo, RandomVector());
     const QString chosen = photos.dir.filePath(QStringLiteral("logo-ecb.png"));
     const QString standard = photos.dir.filePath(QStringLiteral("logo-ecb-default.png"));
-    if (!SavePicturePng(pass.ECBPicture(), chosen).isEmpty() ||
-        !pass.ECBPicture().save(standard, "png")) {
+    const QImage& logoEcb = pass.Picture(ModeNamed("ECB"));
+    if (!SavePicturePng(logoEcb, chosen).isEmpty() || !logoEcb.save(standard, "png")) {
         state.SkipWithError("the logo was not written");
         return;
     }
@@ -178,7 +195,7 @@ void BM_CommandLineBesideConvert(benchmark::State& state) {
         double(QFileInfo(chosen).size()) / double(QFileInfo(standard).size());
 }
 
-// Opening a 1920 x 1080 photo in the picture window until all three
+// Opening a 1920 x 1080 photo in the picture window until all its
 // pictures are drawn.
 void BM_WindowOpensPhoto(benchmark::State& state) {
     if (!ThePhotos().made) {
@@ -193,11 +210,75 @@ void BM_WindowOpensPhoto(benchmark::State& state) {
     QApplication::processEvents();
     for (auto _ : state) {
         form.OpenFile(ThePhotos().hd);
-        for (PictureView* view : {form.View1, form.View2, form.View3})
+        for (PictureView* view : form.findChildren<PictureView*>())
             view->repaint();
         QApplication::processEvents();
         if (form.Current()->Original().width() != 1920)
             state.SkipWithError("the photo did not open");
+    }
+}
+
+// The largest pictures the window takes, 8192 x 8192, written once per run
+// as BMP, which is quick to write and to read: one flat grey, every block
+// the same; a logo, a disc on a flat ground; and noise, no two blocks alike.
+struct LargestPictures {
+    QTemporaryDir dir;
+    QString Path(int kind) const {
+        static const char* const names[] = {"flach.bmp", "logo.bmp", "rauschen.bmp"};
+        return dir.filePath(QLatin1String(names[kind]));
+    }
+    LargestPictures() {
+        constexpr int side = 8192;
+        QImage flat(side, side, QImage::Format_RGB32);
+        flat.fill(QColor(90, 90, 90));
+        flat.save(Path(0));
+        QImage logo(side, side, QImage::Format_RGB32);
+        logo.fill(QColor(0x20, 0x60, 0xC0));
+        {
+            QPainter painter(&logo);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0xFF, 0xD0, 0x00));
+            painter.drawEllipse(QPoint(side / 2, side / 2), side / 3, side / 3);
+        }
+        logo.save(Path(1));
+        NoisePicture(side, 5).save(Path(2));
+    }
+};
+
+// Pointing at a new block of an 8192 x 8192 picture, with the mouse over the
+// ECB picture: the window names the block and marks it and its equals
+// (state.range(0): flat, logo, noise); with state.range(1) the window's
+// pictures are drawn again as well. Two blocks of the same kind in turn,
+// so that every step points at another block.
+void BM_PointAtTheLargestPicture(benchmark::State& state) {
+    static LargestPictures pictures;
+    IDEAKey key;
+    RandomKey(key);
+    TPictureForm form(&key);
+    form.resize(1200, 600);
+    form.show();
+    QApplication::processEvents();
+    form.OpenFile(pictures.Path(static_cast<int>(state.range(0))));
+    if (form.Current()->Original().width() != 8192) {
+        state.SkipWithError("the picture did not open");
+        return;
+    }
+    auto* ecb = form.findChild<PictureView*>(QStringLiteral("View2"));
+    const bool draw = state.range(1) != 0;
+    const QList<PictureView*> views = form.findChildren<PictureView*>();
+    for (PictureView* view : views)
+        view->repaint();
+    // Near the top left corner, on the ground of every kind.
+    const QPoint pixels[] = {ecb->PositionOf({400, 300}), ecb->PositionOf({900, 600})};
+    int turn = 0;
+    for (auto _ : state) {
+        const QPoint at = pixels[turn++ % 2];
+        QMouseEvent move(QEvent::MouseMove, at, ecb->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(ecb, &move);
+        if (draw)
+            for (PictureView* view : views)
+                view->repaint();
     }
 }
 
@@ -207,8 +288,15 @@ BENCHMARK(BM_PictureEncrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PictureECB)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PictureCBCEncrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PictureCBCDecrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PictureCTREncrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_CommandLineBesideConvert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_WindowOpensPhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PointAtTheLargestPicture)
+    ->ArgNames({"kind", "draw"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MinTime(1);
 
 int main(int argc, char** argv) {
     return RunWindowBenchmarks(argc, argv);

@@ -236,3 +236,57 @@ void IDEAEngine::DecryptCBC(const IDEACipher& cipher, char*& plaintext,
         out[i] = static_cast<char>(out[i] ^ cipher.Buf[i - 8]);
     plaintext = out;
 }
+
+namespace {
+
+// out = in XOR the enciphered counters iv, iv + 1, ..., for n bytes. The
+// counters are written into out and enciphered there, on the block paths,
+// so that no other buffer is needed; in and out are different bytes.
+void CounterStream(const std::uint8_t* in, std::uint8_t* out, std::uint32_t n,
+                   const std::uint8_t (&iv)[8], const std::uint16_t* subkeys) {
+    std::uint64_t counter = 0;
+    for (const std::uint8_t byte : iv)
+        counter = counter << 8 | byte;
+    const auto writeCounter = [&counter](std::uint8_t* block) {
+        for (int i = 0; i < 8; ++i)
+            block[i] = static_cast<std::uint8_t>(counter >> (56 - 8 * i));
+        ++counter;
+    };
+    const std::uint32_t whole = n & ~7u;
+    for (std::uint32_t at = 0; at < whole; at += 8)
+        writeCounter(out + at);
+    IDEABlocks::CipherBlocks(out, out, whole / 8, subkeys);
+    for (std::uint32_t i = 0; i < whole; ++i)
+        out[i] ^= in[i];
+    if (whole < n) {
+        std::uint8_t last[8];
+        writeCounter(last);
+        IDEAEngine::CipherBlock(last, last, subkeys);
+        for (std::uint32_t i = whole; i < n; ++i)
+            out[i] = in[i] ^ last[i - whole];
+    }
+}
+
+} // namespace
+
+void IDEAEngine::EncryptCTR(const char* plaintext, IDEACipher& cipher, std::uint32_t len,
+                            const std::uint8_t (&iv)[8]) {
+    if (Key == nullptr)
+        throw XNoIDEAKey();
+    cipher.Allocate(len);
+    CounterStream(reinterpret_cast<const std::uint8_t*>(plaintext), cipher.Buf, len, iv,
+                  Key->EncryptSubkeys());
+}
+
+void IDEAEngine::DecryptCTR(const IDEACipher& cipher, char*& plaintext,
+                            const std::uint8_t (&iv)[8]) {
+    if (Key == nullptr)
+        throw XNoIDEAKey();
+    auto* out = new char[cipher.Len];
+    HugePages::Advise(out, cipher.Len);
+    // The same counters, enciphered as before: CTR deciphers with the
+    // encryption subkeys.
+    CounterStream(cipher.Buf, reinterpret_cast<std::uint8_t*>(out), cipher.Len, iv,
+                  Key->EncryptSubkeys());
+    plaintext = out;
+}

@@ -5,8 +5,8 @@
 class IDEACipher;
 class IDEAKey;
 
-// IDEA in ECB mode, and beside it in CBC mode, under one bound key, which the
-// engine only reads.
+// IDEA in ECB mode, and beside it in CBC and CTR mode, under one bound key,
+// which the engine only reads.
 class IDEAEngine {
 public:
     IDEAKey* Key; // not owned; may be null
@@ -31,6 +31,17 @@ public:
     void EncryptCBC(const char* plaintext, IDEACipher& cipher, std::uint32_t len,
                     const std::uint8_t (&iv)[8]);
     void DecryptCBC(const IDEACipher& cipher, char*& plaintext, const std::uint8_t (&iv)[8]);
+
+    // CTR: iv, read as a 64-bit number with its first byte highest, counts
+    // the blocks; block i is XORed with the encipherment of iv + i, modulo
+    // 2^64. No fill: the ciphertext is as long as the plaintext, and
+    // deciphering is the same XOR, into a new array of cipher.Len bytes
+    // (release with delete[]). The counters go through the block paths, all
+    // blocks at once. Throws XNoIDEAKey without a key; cipher or plaintext is
+    // then unchanged.
+    void EncryptCTR(const char* plaintext, IDEACipher& cipher, std::uint32_t len,
+                    const std::uint8_t (&iv)[8]);
+    void DecryptCTR(const IDEACipher& cipher, char*& plaintext, const std::uint8_t (&iv)[8]);
 
     // One 8-byte block through the eight rounds and the output transform.
     // Enciphers with EncryptSubkeys, deciphers with DecryptSubkeys. in and out

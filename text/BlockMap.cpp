@@ -2,6 +2,7 @@
 
 #include "Codepage.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -66,11 +67,15 @@ Span TouchedCharacters(qsizetype anchor, qsizetype position, qsizetype length) {
     return {p, p + 1};
 }
 
-PassBlocks::PassBlocks(const QByteArray& cipher, qsizetype plaintext,
-                       const std::optional<QByteArray>& earlier)
-    : plaintextBytes(plaintext) {
-    const auto blocks = static_cast<std::size_t>(cipher.size() / BlockBytes);
-    setOf.assign(blocks, -1);
+PassBlocks::PassBlocks(QByteArrayView cipher, qsizetype plaintext,
+                       std::optional<QByteArrayView> earlier)
+    : blocks(cipher.size() / BlockBytes), plaintextBytes(plaintext) {
+    const auto count = static_cast<std::size_t>(blocks);
+    const auto valueOf = [&cipher](std::size_t b) {
+        std::uint64_t value;
+        std::memcpy(&value, cipher.data() + b * BlockBytes, BlockBytes);
+        return value;
+    };
 
     // Equal blocks: sorted by value, each run of two or more is a set.
     struct Keyed {
@@ -84,22 +89,23 @@ PassBlocks::PassBlocks(const QByteArray& cipher, qsizetype plaintext,
     // block and 65536 at most, then each bucket sorted: a ciphertext's blocks
     // spread evenly over the buckets, so the sorts are short, and a
     // comparison sort of millions of blocks takes a good part of a long pass.
-    const int bucketBits = std::clamp(static_cast<int>(std::bit_width(blocks)), 1, 16);
+    // The values are read from the ciphertext twice rather than copied, which
+    // for the largest picture would be 256 MiB more.
+    const int bucketBits = std::clamp(static_cast<int>(std::bit_width(count)), 1, 16);
     const auto bucketOf = [bucketBits](std::uint64_t value) {
         return static_cast<std::size_t>(value >> (64 - bucketBits));
     };
-    std::vector<std::uint64_t> values(blocks);
     std::vector<std::size_t> bucketStart((std::size_t{1} << bucketBits) + 1, 0);
-    for (std::size_t b = 0; b < blocks; ++b) {
-        std::memcpy(&values[b], cipher.constData() + b * BlockBytes, BlockBytes);
-        ++bucketStart[bucketOf(values[b]) + 1];
-    }
+    for (std::size_t b = 0; b < count; ++b)
+        ++bucketStart[bucketOf(valueOf(b)) + 1];
     std::partial_sum(bucketStart.begin(), bucketStart.end(), bucketStart.begin());
-    std::vector<Keyed> keyed(blocks);
+    std::vector<Keyed> keyed(count);
     {
         std::vector<std::size_t> next(bucketStart.begin(), bucketStart.end() - 1);
-        for (std::size_t b = 0; b < blocks; ++b)
-            keyed[next[bucketOf(values[b])]++] = {values[b], static_cast<std::uint32_t>(b)};
+        for (std::size_t b = 0; b < count; ++b) {
+            const std::uint64_t value = valueOf(b);
+            keyed[next[bucketOf(value)]++] = {value, static_cast<std::uint32_t>(b)};
+        }
     }
     for (std::size_t k = 0; k + 1 < bucketStart.size(); ++k)
         std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(bucketStart[k]),
@@ -108,18 +114,25 @@ PassBlocks::PassBlocks(const QByteArray& cipher, qsizetype plaintext,
         std::size_t Begin, End;
     };
     std::vector<Run> runs;
-    for (std::size_t i = 0; i < blocks;) {
+    std::size_t repeated = 0;
+    for (std::size_t i = 0; i < count;) {
         std::size_t j = i + 1;
-        while (j < blocks && keyed[j].Value == keyed[i].Value)
+        while (j < count && keyed[j].Value == keyed[i].Value)
             ++j;
-        if (j - i > 1)
+        if (j - i > 1) {
             runs.push_back({i, j});
+            repeated += j - i;
+        }
         i = j;
     }
     // Numbered in the order in which their first blocks come.
     std::sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) {
         return keyed[a.Begin].Block < keyed[b.Begin].Block;
     });
+    if (!runs.empty())
+        setOf.assign(count, -1);
+    members.reserve(repeated);
+    setStart.reserve(runs.size() + 1);
     for (const Run& run : runs) {
         const int set = static_cast<int>(setStart.size()) - 1;
         for (std::size_t i = run.Begin; i < run.End; ++i) {
@@ -129,25 +142,30 @@ PassBlocks::PassBlocks(const QByteArray& cipher, qsizetype plaintext,
         setStart.push_back(static_cast<qsizetype>(members.size()));
     }
 
-    changed.assign(blocks, 0);
     if (!earlier)
         return;
+    changed.assign(count, 0);
     const auto earlierBlocks = static_cast<std::size_t>(earlier->size() / BlockBytes);
-    for (std::size_t b = 0; b < blocks; ++b) {
-        const bool differs = b >= earlierBlocks ||
-                             std::memcmp(cipher.constData() + b * BlockBytes,
-                                         earlier->constData() + b * BlockBytes, BlockBytes) != 0;
+    for (std::size_t b = 0; b < count; ++b) {
+        const bool differs =
+            b >= earlierBlocks || std::memcmp(cipher.data() + b * BlockBytes,
+                                              earlier->data() + b * BlockBytes, BlockBytes) != 0;
         changed[b] = differs;
         changedCount += differs;
     }
 }
 
-const qsizetype* PassBlocks::SetBegin(int set) const {
+const std::uint32_t* PassBlocks::SetBegin(int set) const {
     return members.data() + setStart[static_cast<std::size_t>(set)];
 }
 
-const qsizetype* PassBlocks::SetEnd(int set) const {
+const std::uint32_t* PassBlocks::SetEnd(int set) const {
     return members.data() + setStart[static_cast<std::size_t>(set) + 1];
+}
+
+QString GermanNumber(qint64 n) {
+    static const QLocale german(QLocale::German, QLocale::Germany);
+    return german.toString(n);
 }
 
 namespace {
@@ -158,35 +176,47 @@ QString BlockNumbers(const std::vector<qsizetype>& blocks) {
     constexpr std::size_t Listed = 5;
     QStringList numbers;
     for (std::size_t i = 0; i < blocks.size() && i < Listed + 1; ++i)
-        numbers << QString::number(blocks[i] + 1);
+        numbers << GermanNumber(blocks[i] + 1);
     if (blocks.size() > Listed + 1) {
         numbers.resize(Listed);
         return numbers.join(QStringLiteral(", ")) +
-               QStringLiteral(", \u2026 (%1 Bl\u00F6cke)").arg(blocks.size());
+               QStringLiteral(", \u2026 (%1 Bl\u00F6cke)")
+                   .arg(GermanNumber(static_cast<qint64>(blocks.size())));
     }
     const QString last = numbers.takeLast();
     return numbers.isEmpty() ? last
                              : numbers.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
 }
 
-QString Counted(qsizetype n, const char* one, const char* many) {
-    return QString::number(n) + u' ' + QString::fromUtf8(n == 1 ? one : many);
+QString Counted(qsizetype n, const QString& one, const QString& many) {
+    return GermanNumber(n) + u' ' + (n == 1 ? one : many);
 }
 
 } // namespace
 
+QString BlockPlace(qsizetype block, qsizetype blocks, qsizetype contentBytes, QStringView content) {
+    QStringList parts;
+    parts << QStringLiteral("Block %1 von %2").arg(GermanNumber(block + 1), GermanNumber(blocks));
+    const qsizetype first = block * BlockBytes;
+    const qsizetype inBlock = std::clamp<qsizetype>(contentBytes - first, 0, BlockBytes);
+    if (inBlock == BlockBytes)
+        parts << QStringLiteral("Bytes %1\u2013%2")
+                     .arg(GermanNumber(first + 1), GermanNumber(first + BlockBytes));
+    else if (inBlock > 0)
+        parts << (inBlock == 1 ? QStringLiteral("Byte %1").arg(GermanNumber(first + 1))
+                               : QStringLiteral("Bytes %1\u2013%2")
+                                     .arg(GermanNumber(first + 1), GermanNumber(first + inBlock)))
+              << Counted(inBlock, QStringLiteral("Byte ") + content.toString(),
+                         QStringLiteral("Bytes ") + content.toString()) +
+                     QStringLiteral(", ") +
+                     Counted(BlockBytes - inBlock, QStringLiteral("F\u00FCllbyte (0x00)"),
+                             QStringLiteral("F\u00FCllbytes (0x00)"));
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
 QString PassBlocks::Describe(qsizetype block) const {
     QStringList parts;
-    parts << QStringLiteral("Block %1 von %2").arg(block + 1).arg(Blocks());
-    const qsizetype first = block * BlockBytes;
-    const qsizetype text = std::clamp<qsizetype>(plaintextBytes - first, 0, BlockBytes);
-    if (text == BlockBytes)
-        parts << QStringLiteral("Bytes %1\u2013%2").arg(first + 1).arg(first + BlockBytes);
-    else if (text > 0)
-        parts << (text == 1 ? QStringLiteral("Byte %1").arg(first + 1)
-                            : QStringLiteral("Bytes %1\u2013%2").arg(first + 1).arg(first + text))
-              << Counted(text, "Byte Text", "Bytes Text") + QStringLiteral(", ") +
-                     Counted(BlockBytes - text, "F\u00FCllbyte (0x00)", "F\u00FCllbytes (0x00)");
+    parts << BlockPlace(block, Blocks(), plaintextBytes);
 
     if (const int set = SetOf(block); set >= 0) {
         std::vector<qsizetype> others;
@@ -201,9 +231,10 @@ QString PassBlocks::Describe(qsizetype block) const {
 }
 
 QString PassBlocks::Summary() const {
-    QString summary = Counted(Blocks() * BlockBytes, "Byte", "Bytes") +
-                      (Blocks() == 1 ? QStringLiteral(" in 1 Block")
-                                     : QStringLiteral(" in %1 Bl\u00F6cken").arg(Blocks()));
+    QString summary =
+        Counted(Blocks() * BlockBytes, QStringLiteral("Byte"), QStringLiteral("Bytes")) +
+        (Blocks() == 1 ? QStringLiteral(" in 1 Block")
+                       : QStringLiteral(" in %1 Bl\u00F6cken").arg(GermanNumber(Blocks())));
     if (Blocks() == 0)
         return summary;
     if (EqualSets() == 0) {
@@ -214,11 +245,12 @@ QString PassBlocks::Summary() const {
         for (int set = 0; set < EqualSets() && set < ListedSets; ++set)
             sets << BlockNumbers(std::vector<qsizetype>(SetBegin(set), SetEnd(set)));
         if (EqualSets() > ListedSets)
-            sets << QStringLiteral("%1 weitere Gruppen").arg(EqualSets() - ListedSets);
+            sets
+                << QStringLiteral("%1 weitere Gruppen").arg(GermanNumber(EqualSets() - ListedSets));
         summary += QStringLiteral("; gleiche Bl\u00F6cke: ") + sets.join(QStringLiteral("; "));
     }
     if (changedCount > 0)
         summary += QStringLiteral("; seit dem letzten Lauf ge\u00E4ndert: ") +
-                   Counted(changedCount, "Block", "Bl\u00F6cke");
+                   Counted(changedCount, QStringLiteral("Block"), QStringLiteral("Bl\u00F6cke"));
     return summary;
 }

@@ -2,8 +2,9 @@
 
 #include "Pass.h"
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <optional>
@@ -71,28 +72,45 @@ inline Span BlocksOfBytes(Span bytes) {
 // one behind the cursor (before it at the very end). Empty in an empty text.
 Span TouchedCharacters(qsizetype anchor, qsizetype position, qsizetype length);
 
+// A number as German texts write it: 1.234.567.
+QString GermanNumber(qint64 n);
+
+// Where a block lies, in the words and numbers both windows use, counting
+// blocks and bytes from 1: "Block 3 von 5 · Bytes 17–24". A last block
+// partly filled says how many of its bytes are content (the text, or a
+// picture's data) and how many zero fill.
+QString BlockPlace(qsizetype block, qsizetype blocks, qsizetype contentBytes,
+                   QStringView content = u"Text");
+
 // The blocks of a ciphertext: which occur more than once and which differ
-// from the ciphertext of the pass before.
+// from the ciphertext of the pass before. The bytes are read, not kept.
 class PassBlocks {
 public:
     PassBlocks() = default;
     // cipher is the ciphertext of plaintextBytes bytes; earlier that of the
     // pass before, none for the first pass.
-    PassBlocks(const QByteArray& cipher, qsizetype plaintextBytes,
-               const std::optional<QByteArray>& earlier);
+    PassBlocks(QByteArrayView cipher, qsizetype plaintextBytes,
+               std::optional<QByteArrayView> earlier);
 
-    qsizetype Blocks() const { return static_cast<qsizetype>(setOf.size()); }
+    qsizetype Blocks() const { return blocks; }
     qsizetype PlaintextBytes() const { return plaintextBytes; }
     qsizetype EqualSets() const { return static_cast<qsizetype>(setStart.size()) - 1; }
+    // The blocks that have an equal, all sets together.
+    qsizetype RepeatedBlocks() const { return static_cast<qsizetype>(members.size()); }
     qsizetype ChangedBlocks() const { return changedCount; }
 
     // The set of equal blocks block belongs to, 0.. in the order of their
     // first blocks; -1 when no other block is equal to it.
-    int SetOf(qsizetype block) const { return setOf[static_cast<std::size_t>(block)]; }
+    int SetOf(qsizetype block) const {
+        return setOf.empty() ? -1 : setOf[static_cast<std::size_t>(block)];
+    }
     // The blocks of a set, ascending.
-    const qsizetype* SetBegin(int set) const;
-    const qsizetype* SetEnd(int set) const;
-    bool Changed(qsizetype block) const { return changed[static_cast<std::size_t>(block)] != 0; }
+    const std::uint32_t* SetBegin(int set) const;
+    const std::uint32_t* SetEnd(int set) const;
+    qsizetype SetSize(int set) const { return SetEnd(set) - SetBegin(set); }
+    bool Changed(qsizetype block) const {
+        return !changed.empty() && changed[static_cast<std::size_t>(block)] != 0;
+    }
 
     // A block in German words: its place, its bytes, its equals, and whether
     // it changed.
@@ -101,10 +119,13 @@ public:
     QString Summary() const;
 
 private:
+    qsizetype blocks = 0;
     qsizetype plaintextBytes = 0;
+    // Empty where no block has an equal, as in most ciphertexts of a mode
+    // that chains or counts; else one entry a block.
     std::vector<int> setOf;
-    std::vector<qsizetype> members;     // the blocks of set 0, then of set 1, ...
+    std::vector<std::uint32_t> members; // the blocks of set 0, then of set 1, ...
     std::vector<qsizetype> setStart{0}; // where each set begins in members
-    std::vector<std::uint8_t> changed;
+    std::vector<std::uint8_t> changed;  // empty for the first pass
     qsizetype changedCount = 0;
 };

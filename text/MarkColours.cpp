@@ -161,3 +161,12 @@ QColor HexTextColour(const QColor& buttonFace, const QColor& buttonText) {
     const QColor black(Qt::black);
     return ContrastRatio(black, buttonFace) >= ReadableContrast ? black : buttonText.toRgb();
 }
+
+QColor WarningTextColour(const QColor& background) {
+    QColor red(0xB0, 0x00, 0x00);
+    const double step = ToLab(background).L < ToLab(red).L ? 0.02 : -0.02;
+    for (double L = ToLab(red).L;
+         ContrastRatio(red, background) < ReadableContrast && L > 0 && L < 1; L += step)
+        red = WithLightness(QColor(0xB0, 0x00, 0x00), L);
+    return red;
+}

@@ -22,6 +22,10 @@ double ColourDistance(const QColor& a, const QColor& b);
 // scheme's button text on a dark one, where black could hardly be read.
 QColor HexTextColour(const QColor& buttonFace, const QColor& buttonText);
 
+// A message that something failed, on a window of that background: a dark
+// red on a light window, made lighter on a dark one until it is readable.
+QColor WarningTextColour(const QColor& background);
+
 // WCAG AA for text.
 constexpr double ReadableContrast = 4.5;
 // Sets of equal blocks up to this many get tints that differ from each

@@ -396,7 +396,7 @@ QString PictureFiles::Commit() {
     return {};
 }
 
-QString SavePicturePng(const QImage& picture, const QString& path, const CBCVector* iv) {
+QString SavePicturePng(const QImage& picture, const QString& path, const InitVector* iv) {
     PictureFiles files({{&picture, path, iv}});
     QString error = files.Prepare();
     if (error.isEmpty())

@@ -40,7 +40,7 @@ int DeflateLevel(const QImage& picture);
 struct PictureOutput {
     const QImage* Picture;
     QString Path;
-    const CBCVector* Vector = nullptr;
+    const InitVector* Vector = nullptr;
 };
 
 // Pictures written as PNG, all of them or none. A regular file, new or
@@ -98,4 +98,4 @@ private:
 
 // One picture as PictureFiles writes it; the German message why it could
 // not be written, or an empty string.
-QString SavePicturePng(const QImage& picture, const QString& path, const CBCVector* iv = nullptr);
+QString SavePicturePng(const QImage& picture, const QString& path, const InitVector* iv = nullptr);

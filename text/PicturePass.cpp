@@ -4,7 +4,6 @@
 
 #include <QColorSpace>
 #include <QFont>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
@@ -12,9 +11,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <future>
 #include <memory>
-#include <system_error>
 
 namespace {
 
@@ -22,19 +22,15 @@ constexpr qint64 PixelBytes = 4;
 
 } // namespace
 
-QString GermanNumber(qint64 n) {
-    return QLocale(QLocale::German, QLocale::Germany).toString(n);
-}
-
-CBCVector RandomVector() {
-    CBCVector iv;
+InitVector RandomVector() {
+    InitVector iv;
     quint32 words[2];
     QRandomGenerator::system()->generate(std::begin(words), std::end(words));
     std::memcpy(iv.Bytes, words, sizeof iv.Bytes);
     return iv;
 }
 
-QString VectorHex(const CBCVector& iv) {
+QString VectorHex(const InitVector& iv) {
     return QString::fromLatin1(
         QByteArray(reinterpret_cast<const char*>(iv.Bytes), sizeof iv.Bytes).toHex().toUpper());
 }
@@ -196,7 +192,7 @@ namespace {
 bool DeciphersTo(const QByteArray& plaintext, const IDEACipher& cipher, char* deciphered) {
     const std::unique_ptr<char[]> owned(deciphered);
     const auto n = static_cast<std::size_t>(plaintext.size());
-    if (std::memcmp(deciphered, plaintext.constData(), n) != 0)
+    if (cipher.Len < n || std::memcmp(deciphered, plaintext.constData(), n) != 0)
         return false;
     for (std::size_t i = n; i < cipher.Len; ++i)
         if (deciphered[i] != 0)
@@ -204,37 +200,58 @@ bool DeciphersTo(const QByteArray& plaintext, const IDEACipher& cipher, char* de
     return true;
 }
 
-} // namespace
-
-namespace {
-
-// Runs both halves of a job, the second on a thread of its own where one can
-// be started, else after the first; an exception of either goes on to the caller.
-template <class First, class Second> void SideBySide(First&& first, Second&& second) {
-    std::future<void> other;
-    try {
-        other = std::async(std::launch::async, std::forward<Second>(second));
-    } catch (const std::system_error&) {
-        // No thread to be had, with memory short for its stack, for instance.
-        first();
-        second();
-        return;
+// Runs the jobs at once, each but the first on a thread of its own where one
+// can be started, the others after the first on this thread; the first
+// exception of any goes on to the caller once all have ended.
+void AllAtOnce(const std::vector<std::function<void()>>& jobs) {
+    std::vector<std::future<void>> others(jobs.size());
+    std::vector<std::size_t> here{0};
+    for (std::size_t j = 1; j < jobs.size(); ++j) {
+        try {
+            others[j] = std::async(std::launch::async, jobs[j]);
+        } catch (...) {
+            // No thread to be had, with memory short for its stack, for instance.
+            here.push_back(j);
+        }
     }
-    try {
-        first();
-    } catch (...) {
-        other.wait();
-        throw;
+    std::exception_ptr failure;
+    for (const std::size_t j : here) {
+        try {
+            jobs[j]();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
     }
-    other.get();
+    for (std::future<void>& other : others) {
+        if (!other.valid())
+            continue;
+        try {
+            other.get();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
 
-PicturePass::PicturePass(IDEAEngine& engine, const QImage& picture, const CBCVector& vector)
+PicturePass::PicturePass(IDEAEngine& engine, const QImage& picture, const InitVector& vector)
+    : PicturePass(engine, picture, vector, std::vector<bool>(PictureModes().size(), true), true) {}
+
+PicturePass::PicturePass(IDEAEngine& engine, const QImage& picture, const InitVector& vector,
+                         const std::vector<bool>& chosen)
+    : PicturePass(engine, picture, vector, chosen, false) {}
+
+PicturePass::PicturePass(IDEAEngine& engine, const QImage& picture, const InitVector& vector,
+                         const std::vector<bool>& chosen, bool grouped)
     : iv(vector) {
     const QSize size = picture.size();
     try {
+        modes = std::vector<ModePass>(PictureModes().size());
         // The original shown is the plaintext itself: rows of RGBA without gaps.
         original = RGBAPicture(picture);
         if (original.bytesPerLine() != qsizetype{size.width()} * PixelBytes) {
@@ -247,26 +264,46 @@ PicturePass::PicturePass(IDEAEngine& engine, const QImage& picture, const CBCVec
         plaintext = QByteArray::fromRawData(reinterpret_cast<const char*>(original.constBits()),
                                             qsizetype{size.width()} * size.height() * PixelBytes);
         const auto length = static_cast<std::uint32_t>(plaintext.size());
-        bool ecbBack = false, cbcBack = false;
-        SideBySide(
-            [&] {
-                engine.Encrypt(plaintext.constData(), ecb, length);
-                ecbPicture = CipherPicture(ecb.Buf, size);
+        // Each mode on its own: enciphered, drawn, its equal blocks grouped
+        // (the grouping's memory given back before the check needs its own),
+        // and deciphered again.
+        std::vector<std::function<void()>> jobs;
+        for (std::size_t m = 0; m < modes.size(); ++m) {
+            if (m >= chosen.size() || !chosen[m])
+                continue;
+            modes[m].Chosen = true;
+            jobs.push_back([&, m] {
+                const PictureMode& mode = PictureModes()[m];
+                ModePass& out = modes[m];
+                mode.Encipher(engine, plaintext.constData(), out.Cipher, length, iv);
+                out.Picture = CipherPicture(out.Cipher.Buf, size);
+                if (grouped)
+                    out.Equal = PassBlocks(
+                        QByteArrayView(out.Cipher.Buf, qsizetype{out.Cipher.Len}), length, {});
                 char* deciphered = nullptr;
-                engine.Decrypt(ecb, deciphered);
-                ecbBack = DeciphersTo(plaintext, ecb, deciphered);
-            },
-            [&] {
-                engine.EncryptCBC(plaintext.constData(), cbc, length, iv.Bytes);
-                cbcPicture = CipherPicture(cbc.Buf, size);
-                char* deciphered = nullptr;
-                engine.DecryptCBC(cbc, deciphered, iv.Bytes);
-                cbcBack = DeciphersTo(plaintext, cbc, deciphered);
+                mode.Decipher(engine, out.Cipher, deciphered, iv);
+                out.Back = DeciphersTo(plaintext, out.Cipher, deciphered);
             });
-        verified = ecbBack && cbcBack;
+        }
+        if (grouped)
+            jobs.push_back(
+                [&] { repeatedPlain = PassBlocks(plaintext, length, {}).RepeatedBlocks(); });
+        AllAtOnce(jobs);
     } catch (const std::bad_alloc&) {
         throw XNoMemoryForPicture(size);
     }
+}
+
+bool PicturePass::Verified() const {
+    return Failed().empty();
+}
+
+std::vector<std::size_t> PicturePass::Failed() const {
+    std::vector<std::size_t> failed;
+    for (std::size_t m = 0; m < modes.size(); ++m)
+        if (modes[m].Chosen && !modes[m].Back)
+            failed.push_back(m);
+    return failed;
 }
 
 qint64 PicturePass::BlockAt(QPoint pixel) const {
@@ -284,39 +321,20 @@ std::vector<QPoint> PicturePass::PixelsOf(qint64 block) const {
     return pixels;
 }
 
-namespace {
-
-QByteArray BlockOf(const std::uint8_t* bytes, qint64 block) {
-    return {reinterpret_cast<const char*>(bytes) + block * 8, 8};
-}
-
-} // namespace
-
 QByteArray PicturePass::PlainBlock(qint64 block) const {
     QByteArray bytes = plaintext.mid(block * 8, 8);
     bytes.resize(8, '\0');
     return bytes;
 }
 
-QByteArray PicturePass::ECBBlock(qint64 block) const {
-    return BlockOf(ecb.Buf, block);
+QByteArray PicturePass::CipherBlock(std::size_t mode, qint64 block) const {
+    const IDEACipher& cipher = modes[mode].Cipher;
+    const qint64 first = std::min<qint64>(block * 8, cipher.Len);
+    return {reinterpret_cast<const char*>(cipher.Buf) + first,
+            static_cast<qsizetype>(std::min<qint64>(8, cipher.Len - first))};
 }
 
-QByteArray PicturePass::CBCBlock(qint64 block) const {
-    return BlockOf(cbc.Buf, block);
-}
-
-std::vector<qint64> PicturePass::EqualECBBlocks(qint64 block) const {
-    std::vector<qint64> equal;
-    if (block < 0 || block >= Blocks())
-        return equal;
-    std::uint64_t wanted;
-    std::memcpy(&wanted, ecb.Buf + block * 8, 8);
-    for (qint64 b = 0; b < Blocks(); ++b) {
-        std::uint64_t word;
-        std::memcpy(&word, ecb.Buf + b * 8, 8);
-        if (word == wanted)
-            equal.push_back(b);
-    }
-    return equal;
+int PicturePass::SetOf(std::size_t mode, qint64 block) const {
+    const PassBlocks& equal = modes[mode].Equal;
+    return block >= 0 && block < equal.Blocks() ? equal.SetOf(block) : -1;
 }

@@ -1,6 +1,7 @@
 #include "Sampling.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 int PictureCoordinate(qint64 s, qint64 n, qint64 m) {
@@ -30,4 +31,88 @@ QImage Sampled(const QImage& picture, QSize size) {
             out[x] = in[column[static_cast<std::size_t>(x)]];
     }
     return sampled;
+}
+
+namespace {
+
+// Along one axis of n screen pixels showing m picture pixels: picture pixel
+// p covers the screen pixels [First(p), End(p)), at least one, the last
+// picture pixels of a reduced picture the last screen pixel.
+struct Axis {
+    qint64 n, m;
+    qint64 First(qint64 p) const { return std::min(qint64{ScreenCoordinate(p, n, m)}, n - 1); }
+    qint64 End(qint64 p) const {
+        return std::max(First(p) + 1, std::min(qint64{ScreenCoordinate(p + 1, n, m)}, n));
+    }
+};
+
+} // namespace
+
+QImage CoveredBlocks(QSize picture, QSize screen, const PassBlocks& blocks, int set, qint64 except,
+                     bool eachBlock) {
+    QImage covered(screen, QImage::Format_Grayscale8);
+    if (covered.isNull())
+        return covered;
+    covered.fill(0);
+    if (set < 0 || picture.isEmpty() || screen.isEmpty())
+        return covered;
+    const qint64 width = picture.width();
+    const qint64 pixels = width * picture.height();
+    const Axis across{screen.width(), width};
+    const Axis down{screen.height(), picture.height()};
+    const auto fill = [&](qint64 x0, qint64 x1, qint64 y, bool edged) {
+        const qint64 left = across.First(x0), right = across.End(x1);
+        const qint64 top = down.First(y), bottom = down.End(y);
+        for (qint64 sy = top; sy < bottom; ++sy) {
+            uchar* line = covered.scanLine(static_cast<int>(sy));
+            const bool rim = edged && (sy == top || sy == bottom - 1);
+            for (qint64 sx = left; sx < right; ++sx)
+                line[sx] = rim || (edged && (sx == left || sx == right - 1))
+                               ? 2
+                               : std::max<uchar>(line[sx], 1);
+        }
+    };
+    const qint64 members = blocks.SetSize(set);
+    if (eachBlock || members <= qint64{screen.width()} * screen.height()) {
+        // Block by block: each block's pixels, a row at a time.
+        for (const std::uint32_t* b = blocks.SetBegin(set); b != blocks.SetEnd(set); ++b) {
+            if (*b == except)
+                continue;
+            const qint64 first = qint64{*b} * 2, last = std::min(first + 1, pixels - 1);
+            if (first / width == last / width) {
+                fill(first % width, last % width, first / width, eachBlock);
+            } else {
+                fill(first % width, first % width, first / width, eachBlock);
+                fill(last % width, last % width, last / width, eachBlock);
+            }
+        }
+        return covered;
+    }
+    // Screen pixel by screen pixel: whether any picture pixel it covers is
+    // in a block of the set; where many blocks are, one is soon found.
+    const auto inverse = [](const Axis& axis) {
+        std::vector<std::pair<qint64, qint64>> range(static_cast<std::size_t>(axis.n), {-1, -1});
+        for (qint64 p = 0; p < axis.m; ++p)
+            for (qint64 s = axis.First(p); s < axis.End(p); ++s) {
+                auto& [lo, hi] = range[static_cast<std::size_t>(s)];
+                if (lo < 0)
+                    lo = p;
+                hi = p + 1;
+            }
+        return range;
+    };
+    const auto columns = inverse(across), rows = inverse(down);
+    for (int sy = 0; sy < screen.height(); ++sy) {
+        const auto [y0, y1] = rows[static_cast<std::size_t>(sy)];
+        uchar* line = covered.scanLine(sy);
+        for (int sx = 0; sx < screen.width(); ++sx) {
+            const auto [x0, x1] = columns[static_cast<std::size_t>(sx)];
+            bool found = false;
+            for (qint64 y = y0; y < y1 && !found && y0 >= 0 && x0 >= 0; ++y)
+                for (qint64 b = (y * width + x0) / 2; b <= (y * width + x1 - 1) / 2 && !found; ++b)
+                    found = b != except && blocks.SetOf(b) == set;
+            line[sx] = found;
+        }
+    }
+    return covered;
 }

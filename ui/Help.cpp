@@ -2,12 +2,14 @@
 
 #include "Accessibility.h"
 #include "text/MarkColours.h"
+#include "text/PictureModes.h"
 
 #include <QFile>
 #include <QKeySequence>
 #include <QLocale>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -51,6 +53,13 @@ void THelpForm::ShowLegend(const MarkColours& colours, const QColor& background,
     for (const auto& [name, colour] : samples)
         html.replace(QStringLiteral("{{%1}}").arg(QLatin1String(name)), colour.name());
     html.replace(QStringLiteral("{{DISTINCT}}"), QString::number(DistinctTints));
+    // The picture window's modes, as its table has them.
+    QString modes;
+    for (const PictureMode& mode : PictureModes())
+        modes += QStringLiteral("<p><b>%1</b> \u2013 %2</p>\n")
+                     .arg(QLatin1String(mode.Name),
+                          QString::fromUtf16(mode.Explanation).toHtmlEscaped());
+    html.replace(QStringLiteral("{{MODES}}"), modes);
     const QLocale german(QLocale::German);
     QString limit = german.toString(plaintextLimit) + QStringLiteral(" Bytes");
     if (constexpr qsizetype MiB = qsizetype{1} << 20; plaintextLimit % MiB == 0)
@@ -60,4 +69,16 @@ void THelpForm::ShowLegend(const MarkColours& colours, const QColor& background,
     const int scroll = Browser->verticalScrollBar()->value();
     SetDocumentHtml(Browser, html);
     Browser->verticalScrollBar()->setValue(scroll);
+}
+
+void THelpForm::ShowSection(const QString& anchor) {
+    for (QTextBlock block = Browser->document()->begin(); block.isValid(); block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            if (fragment.fragment().charFormat().anchorNames().contains(anchor)) {
+                QTextCursor caret(Browser->document());
+                caret.setPosition(fragment.fragment().position());
+                Browser->setTextCursor(caret);
+                Browser->scrollToAnchor(anchor);
+                return;
+            }
 }

@@ -7,7 +7,8 @@ class QTextBrowser;
 
 // What Kolvane shows, explained for a learner: ECB, the zero fill, the bytes
 // of the text, the marks with their colours of the moment as the legend, the
-// key from the pauses between key presses and why the all-zero key is weak.
+// key from the pauses between key presses and why the all-zero key is weak,
+// and the picture window with its modes.
 // A window of its own beside the main window, not modal, so that the learner
 // can read and try at once; Escape closes it.
 class THelpForm : public QWidget {
@@ -21,6 +22,9 @@ public:
     // takes at most plaintextLimit bytes.
     void ShowLegend(const MarkColours& colours, const QColor& background, const QColor& staleText,
                     qsizetype plaintextLimit);
+    // The section of that anchor at the top, the caret at its heading, where
+    // a screen reader starts to read.
+    void ShowSection(const QString& anchor);
 
     QTextBrowser* Browser;
 };

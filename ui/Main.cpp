@@ -354,7 +354,7 @@ void TMainForm::ShowLegend() {
     helpForm->ShowLegend(Marks.Colours(), face, Marks.Colours().Faded(face), plaintextLimit);
 }
 
-void TMainForm::ShowHelp() {
+void TMainForm::ShowHelp(const QString& section) {
     if (!helpForm) {
         helpForm = new THelpForm(this);
         // Beside the main window, as wide as there is room for, so that
@@ -370,6 +370,8 @@ void TMainForm::ShowHelp() {
     ShowLegend();
     helpForm->show();
     KeepOnScreen(helpForm);
+    if (!section.isEmpty())
+        helpForm->ShowSection(section);
     helpForm->raise();
     helpForm->activateWindow();
 }
@@ -410,6 +412,9 @@ void TMainForm::Button3Click(QObject* /*Sender*/, const QString& path) {
     if (!pictureForm) {
         // A window of its own, which goes with the main window.
         pictureForm = new TPictureForm(&Key, this);
+        connect(pictureForm, &TPictureForm::HelpRequested, this, [this] {
+            Dispatch([this] { ShowHelp(QLatin1String(TPictureForm::HelpSection)); });
+        });
         pictureForm->show();
         // Its designed size is larger than a small screen at a high scale.
         KeepOnScreen(pictureForm);

@@ -39,8 +39,9 @@ public:
     // MaxPlaintextBytes unless set lower.
     void SetPlaintextLimit(qsizetype bytes);
 
-    // The help window, beside this one; F1 and the memos' context menus.
-    void ShowHelp();
+    // The help window, beside this one; F1 and the memos' context menus,
+    // and the picture window's "Hilfe" at the section of that anchor.
+    void ShowHelp(const QString& section = {});
     // "Schlüssel suchen", on the pair of the last pass; Ctrl+F and Memo2's
     // context menu.
     void ShowKeySearch();

@@ -2,7 +2,9 @@
 
 #include "EventDispatch.h"
 #include "WaitCursor.h"
-#include "text/Pass.h"
+#include "text/MarkColours.h"
+#include "text/PictureWords.h"
+#include "text/Sampling.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -10,8 +12,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QShortcut>
 #include <QUrl>
@@ -21,29 +23,25 @@
 
 namespace {
 
-// The pixels of the blocks as rectangles of one row each.
-std::vector<QRect> BlockRects(const PicturePass& pass, const std::vector<qint64>& blocks,
-                              qint64 except = -1) {
+// The pixels of a block as rectangles of one row each.
+std::vector<QRect> BlockRects(const PicturePass& pass, qint64 block) {
+    const std::vector<QPoint> pixels = pass.PixelsOf(block);
+    if (pixels.size() == 2 && pixels[0].y() == pixels[1].y())
+        return {QRect(pixels[0], QSize(2, 1))};
     std::vector<QRect> rects;
-    for (const qint64 block : blocks) {
-        if (block == except)
-            continue;
-        const std::vector<QPoint> pixels = pass.PixelsOf(block);
-        if (pixels.size() == 2 && pixels[0].y() == pixels[1].y()) {
-            rects.emplace_back(pixels[0], QSize(2, 1));
-        } else {
-            for (const QPoint p : pixels)
-                rects.emplace_back(p, QSize(1, 1));
-        }
-    }
+    for (const QPoint p : pixels)
+        rects.emplace_back(p, QSize(1, 1));
     return rects;
 }
 
-// A block's bytes in the groups of the hex memo.
-QString ByteGroups(const QByteArray& bytes) {
-    return HexText(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                   static_cast<std::uint32_t>(bytes.size()))
-        .trimmed();
+// name with an accelerator: its first letter that no entry before took.
+QString WithAccelerator(const QString& name, QString& taken) {
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (name[i].isLetter() && !taken.contains(name[i].toLower())) {
+            taken += name[i].toLower();
+            return name.left(i) + u'&' + name.mid(i);
+        }
+    return name;
 }
 
 // Tells a screen reader what a picture shows, with an event only when it
@@ -58,8 +56,44 @@ void Describe(QWidget* picture, const QString& description) {
 TPictureForm::TPictureForm(IDEAKey* key, QWidget* owner) : QWidget(owner, Qt::Window), Engine(key) {
     setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // A column for each mode beside the original, from the table of modes.
+    QWidget* before = View1;
+    QStringList names;
+    for (const PictureMode& mode : PictureModes()) {
+        const int column = static_cast<int>(columns.size()) + 1;
+        auto* view = new PictureView(this);
+        view->setObjectName(QStringLiteral("View%1").arg(column + 1));
+        // Its buddy before it is this window's: a caption without one is a
+        // line of text to a screen reader, one with it the picture's label.
+        auto* caption = new QLabel(ModeCaption(mode));
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setBuddy(view);
+        Pictures->addWidget(caption, 0, column);
+        Pictures->addWidget(view, 1, column);
+        setTabOrder(before, view);
+        before = view;
+        columns.push_back({caption, view});
+        names << QLatin1String(mode.Name);
+    }
+    for (int column = 0; column < Pictures->columnCount(); ++column)
+        Pictures->setColumnStretch(column, 1);
     Pictures->setRowStretch(1, 1);
-    Label7->setMinimumHeight(Label7->fontMetrics().lineSpacing() * 5);
+    // Room for each picture at its designed size, the samples' 240 pixels.
+    resize(std::max(width(), 22 + Pictures->columnCount() * 256), height());
+
+    // Lines that keep their height whatever they say, so that the pictures
+    // keep their size from one picture to the next.
+    Label6->setMinimumHeight(Label6->fontMetrics().lineSpacing() * 3);
+    Label7->setMinimumHeight(Label7->fontMetrics().lineSpacing() *
+                             PointedBlockLineCount(PictureModes().size()));
+    // A long line is cut rather than widen the window past the screen.
+    Label7->setSizePolicy(QSizePolicy::Ignored, Label7->sizePolicy().verticalPolicy());
+    Label8->setMinimumHeight(Label8->fontMetrics().lineSpacing());
+    QSizePolicy kept = Label8->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    Label8->setSizePolicy(kept);
+    SetMessage({});
+    ApplyScheme();
 
     for (const SamplePicture& sample : SamplePictures()) {
         ComboBox1->addItem(sample.Name);
@@ -67,11 +101,20 @@ TPictureForm::TPictureForm(IDEAKey* key, QWidget* owner) : QWidget(owner, Qt::Wi
     }
     samples = pictures.size();
     auto* saveMenu = new QMenu(Button2);
-    saveMenu->addAction(QStringLiteral("&ECB-Bild als PNG …"), this,
-                        [this] { Dispatch([this] { SaveAs(Mode::ECB); }); });
-    saveMenu->addAction(QStringLiteral("&CBC-Bild als PNG (mit IV) …"), this,
-                        [this] { Dispatch([this] { SaveAs(Mode::CBC); }); });
+    QString taken;
+    for (std::size_t m = 0; m < PictureModes().size(); ++m) {
+        const PictureMode& mode = PictureModes()[m];
+        const QString entry = mode.TakesVector ? QStringLiteral("%1-Bild mit IV als PNG \u2026")
+                                               : QStringLiteral("%1-Bild als PNG \u2026");
+        saveMenu->addAction(WithAccelerator(entry.arg(QLatin1String(mode.Name)), taken), this,
+                            [this, m] { Dispatch([this, m] { SaveAs(m); }); });
+    }
     Button2->setMenu(saveMenu);
+    const QString saveTip = QStringLiteral("Das Bild eines Modus als PNG speichern: %1; ein Bild "
+                                           "mit Vektor mit seinem IV")
+                                .arg(names.join(QStringLiteral(", ")));
+    Button2->setToolTip(saveTip);
+    Button2->setAccessibleDescription(saveTip);
 
     connect(ComboBox1, &QComboBox::currentIndexChanged, this,
             [this](int index) { Dispatch([&] { ComboBox1Changed(index); }); });
@@ -79,7 +122,7 @@ TPictureForm::TPictureForm(IDEAKey* key, QWidget* owner) : QWidget(owner, Qt::Wi
             [this] { Dispatch([this] { Button1Click(Button1); }); });
     connect(Button3, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Button3Click(Button3); }); });
-    for (PictureView* view : {View1, View2, View3})
+    for (PictureView* view : Views())
         connect(view, &PictureView::Pointed, this,
                 [this](QPoint pixel) { Dispatch([&] { PointAt(pixel); }); });
     // Escape closes the window wherever the focus is, on a picture too.
@@ -91,34 +134,23 @@ TPictureForm::TPictureForm(IDEAKey* key, QWidget* owner) : QWidget(owner, Qt::Wi
 
 TPictureForm::~TPictureForm() = default;
 
-QString TPictureForm::HelpText() {
-    return QStringLiteral(
-        "Das Bild wird zu Bytes: in RGBA (8 Bit je Kanal), Zeile für Zeile von oben, je Pixel "
-        "die Bytes R, G, B und A, ohne Lücken. Diese Bytes sind der Klartext; je 8 Bytes, also "
-        "zwei Pixel, sind ein Block. Ein letzter halber Block wird mit Null-Bytes aufgefüllt; "
-        "die Füllung wird nicht gezeichnet.\n\n"
-        "Ein Chiffretext wird als Bild derselben Größe gezeigt: R, G und B eines Pixels sind "
-        "die Chiffretext-Bytes an seiner Stelle, A ist immer 255 (die verschlüsselten "
-        "Alpha-Bytes werden nicht gezeichnet, sonst wäre das Bild teils durchsichtig).\n\n"
-        "ECB verschlüsselt jeden Block für sich: gleiche Blöcke ergeben gleichen Chiffretext, "
-        "darum bleiben Flächen gleicher Farbe und ihre Umrisse erkennbar. CBC verknüpft jeden "
-        "Block vor dem Verschlüsseln mit dem Chiffretext des Blocks davor, den ersten mit dem "
-        "Initialisierungsvektor (IV), der bei jedem Lauf neu aus der Zufallsquelle des Systems "
-        "kommt: das Bild wird zu Rauschen. Beide lassen sich Byte für Byte wieder "
-        "entschlüsseln; nur CBC verbirgt das Bild. (Unter dem Null-Schlüssel vom Start, für "
-        "IDEA ein schwacher Schlüssel, zeigt auch das CBC-Bild noch feine Streifen; unter einem "
-        "erzeugten Schlüssel ist es Rauschen.)\n\n"
-        "Der Schlüssel ist der des Hauptfensters; ein neuer Schlüssel erneuert die Bilder. "
-        "Zeigen Sie mit der Maus auf ein Pixel, oder gehen Sie mit Tab in ein Bild und mit den "
-        "Pfeiltasten von Block zu Block, um einen Block zu sehen: Nummer, Lage, seine 8 Bytes "
-        "Klartext und Chiffretext; er wird in allen drei Bildern markiert. Im ECB-Bild werden "
-        "alle anderen Blöcke mit demselben Chiffretext getönt und umrandet. Escape schließt "
-        "das Fenster.\n\n"
-        "„Öffnen …“ liest jedes Bildformat, das Qt kennt (PNG, JPEG, BMP, GIF, PPM …), außer "
-        "SVG, dessen Zeichnungen andere Dateien nachladen können, bis 8192 × 8192 Pixel; Bilder "
-        "lassen sich auch auf das Fenster ziehen. „Speichern …“ "
-        "schreibt das ECB- oder das CBC-Bild als PNG, das CBC-Bild mit seinem IV als Text "
-        "„IV“ (16 Hex-Ziffern).");
+std::vector<PictureView*> TPictureForm::Views() const {
+    std::vector<PictureView*> views{View1};
+    for (const ModeColumn& column : columns)
+        views.push_back(column.View);
+    return views;
+}
+
+void TPictureForm::ApplyScheme() {
+    QPalette warning = Label8->palette();
+    warning.setColor(QPalette::WindowText, WarningTextColour(palette().color(QPalette::Window)));
+    Label8->setPalette(warning);
+}
+
+void TPictureForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        Dispatch([this] { ApplyScheme(); });
+    QWidget::changeEvent(event);
 }
 
 void TPictureForm::Renew() {
@@ -138,19 +170,18 @@ bool TPictureForm::Show(const QImage& picture) {
         ShowFailure(NoMemoryText(picture.size()));
         return false;
     }
+    // The marks read the pass they were made for: gone before it goes.
+    for (PictureView* view : Views())
+        view->SetMarks({}, nullptr);
     pass = std::move(next);
     pointedBlock = -1;
     View1->SetPicture(pass->Original());
-    View2->SetPicture(pass->ECBPicture());
-    View3->SetPicture(pass->CBCPicture());
-    View3->SetNote(QStringLiteral("IV: %1").arg(VectorHex(pass->Vector())));
-    Label6->setText(pass->Verified()
-                        ? QStringLiteral("✔ Geprüft: Beide Chiffretexte ergeben "
-                                         "entschlüsselt Byte für Byte wieder das "
-                                         "Original. Beide sind richtig verschlüsselt; nur "
-                                         "eines verbirgt das Bild.")
-                        : QStringLiteral("✘ Fehler: Ein Chiffretext ergibt entschlüsselt "
-                                         "nicht das Original."));
+    for (std::size_t m = 0; m < columns.size(); ++m) {
+        columns[m].View->SetPicture(pass->Picture(m));
+        if (PictureModes()[m].TakesVector)
+            columns[m].View->SetNote(QStringLiteral("IV: %1").arg(VectorHex(pass->Vector())));
+    }
+    Label6->setText(CheckLine(*pass));
     PointAt({-1, -1});
     return true;
 }
@@ -212,27 +243,23 @@ void TPictureForm::Button1Click(QObject* /*Sender*/) {
 }
 
 void TPictureForm::Button3Click(QObject* /*Sender*/) {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("ECB im Bild"), HelpText(),
-                    QMessageBox::Ok, this);
-    box.exec();
+    emit HelpRequested();
 }
 
-void TPictureForm::SaveAs(Mode mode) {
-    const QString path = QFileDialog::getSaveFileName(
-        this,
-        mode == Mode::ECB ? QStringLiteral("ECB-Bild speichern")
-                          : QStringLiteral("CBC-Bild speichern"),
-        mode == Mode::ECB ? QStringLiteral("ecb.png") : QStringLiteral("cbc.png"),
-        QStringLiteral("PNG-Bilder (*.png)"));
+void TPictureForm::SaveAs(std::size_t mode) {
+    const QLatin1String name(PictureModes()[mode].Name);
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("%1-Bild speichern").arg(name),
+                                     ModeOption(PictureModes()[mode]) + QStringLiteral(".png"),
+                                     QStringLiteral("PNG-Bilder (*.png)"));
     if (!path.isEmpty())
         SavePicture(mode, path);
 }
 
-bool TPictureForm::SavePicture(Mode mode, const QString& path) {
+bool TPictureForm::SavePicture(std::size_t mode, const QString& path) {
     const WaitCursor hourglass;
-    const QString error = mode == Mode::ECB
-                              ? SavePicturePng(pass->ECBPicture(), path)
-                              : SavePicturePng(pass->CBCPicture(), path, &pass->Vector());
+    const QString error = SavePicturePng(
+        pass->Picture(mode), path, PictureModes()[mode].TakesVector ? &pass->Vector() : nullptr);
     SetMessage(error);
     return error.isEmpty();
 }
@@ -247,67 +274,60 @@ void TPictureForm::PointAt(QPoint pixel) {
     if (block == pointedBlock && block >= 0)
         return;
     pointedBlock = block;
+    const QString keys = QStringLiteral(" Die Pfeiltasten gehen von Block zu Block.");
     if (block < 0) {
-        for (PictureView* view : {View1, View2, View3})
-            view->SetMarks({}, {});
+        for (PictureView* view : Views())
+            view->SetMarks({}, nullptr);
         Label7->setText(QStringLiteral("Zeigen Sie mit der Maus auf ein Bild, oder gehen Sie mit "
                                        "Tab in ein Bild\nund mit den Pfeiltasten von Block zu "
                                        "Block: der Block wird genannt und markiert."));
         // What each picture shows, told to a screen reader as its description.
-        const QString original =
-            QStringLiteral("%1, %2 × %3 Pixel: das Bild, dessen Bytes der Klartext sind, %4 "
-                           "Blöcke zu 8 Bytes.")
-                .arg(ComboBox1->currentText(), GermanNumber(pass->Original().width()),
-                     GermanNumber(pass->Original().height()), GermanNumber(pass->Blocks()));
-        const QString ecb =
-            QStringLiteral("Das Bild, jeder Block für sich mit IDEA im ECB-Modus verschlüsselt: "
-                           "gleiche Blöcke ergeben gleichen Chiffretext, darum bleiben Flächen "
-                           "einer Farbe mit ihren Umrissen erkennbar.");
-        const QString cbc =
-            QStringLiteral("Das Bild mit IDEA im CBC-Modus verschlüsselt, jeder Block mit dem "
-                           "Chiffretext davor verknüpft, der erste mit dem IV %1: das Bild wird "
-                           "zu Rauschen (unter dem Null-Schlüssel vom Start bleiben feine "
-                           "Streifen).")
-                .arg(VectorHex(pass->Vector()));
-        const QString keys = QStringLiteral(" Die Pfeiltasten gehen von Block zu Block.");
-        Describe(View1, original + keys);
-        Describe(View2, ecb + keys);
-        Describe(View3, cbc + keys);
+        Describe(View1,
+                 QStringLiteral("%1, %2 \u00D7 %3 Pixel: das Bild, dessen Bytes der Klartext sind, "
+                                "%4 Bl\u00F6cke zu 8 Bytes.")
+                         .arg(ComboBox1->currentText(), GermanNumber(pass->Original().width()),
+                              GermanNumber(pass->Original().height()),
+                              GermanNumber(pass->Blocks())) +
+                     keys);
+        for (std::size_t m = 0; m < columns.size(); ++m) {
+            const PictureMode& mode = PictureModes()[m];
+            const QString vector = mode.TakesVector
+                                       ? QStringLiteral(", IV %1").arg(VectorHex(pass->Vector()))
+                                       : QString();
+            Describe(columns[m].View,
+                     QStringLiteral("Das Bild, mit IDEA im %1-Modus verschl\u00FCsselt%2: %3 von "
+                                    "%4 Bl\u00F6cken kommen im Chiffretext mehrfach vor.")
+                             .arg(QLatin1String(mode.Name), vector,
+                                  GermanNumber(pass->EqualBlocks(m).RepeatedBlocks()),
+                                  GermanNumber(pass->Blocks())) +
+                         keys);
+        }
         return;
     }
-    const std::vector<QRect> mark = BlockRects(*pass, {block});
-    const std::vector<qint64> equal = pass->EqualECBBlocks(block);
-    View1->SetMarks(mark, {});
-    View2->SetMarks(mark, BlockRects(*pass, equal, block));
-    View3->SetMarks(mark, {});
-
-    QStringList where;
-    for (const QPoint p : pass->PixelsOf(block))
-        where << QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
-    const QString which = QStringLiteral("Block %1 von %2, Pixel %3")
-                              .arg(GermanNumber(block), GermanNumber(pass->Blocks()),
-                                   where.join(QStringLiteral(" und ")));
-    const QString plain = ByteGroups(pass->PlainBlock(block));
-    const QString ecb = ByteGroups(pass->ECBBlock(block));
-    const QString cbc = ByteGroups(pass->CBCBlock(block));
-    const qint64 others = static_cast<qint64>(equal.size()) - 1;
-    const QString equals =
-        others == 0   ? QStringLiteral("Kein anderer Block hat denselben ECB-Chiffretext.")
-        : others == 1 ? QStringLiteral("1 anderer Block hat denselben ECB-Chiffretext (umrandet).")
-                      : QStringLiteral("%1 andere Blöcke haben denselben ECB-Chiffretext "
-                                       "(umrandet).")
-                            .arg(GermanNumber(others));
-    Label7->setText(QStringLiteral("%1\n"
-                                   "Klartext: %2\n"
-                                   "ECB:      %3\n"
-                                   "CBC:      %4\n"
-                                   "%5")
-                        .arg(which, plain, ecb, cbc, equals));
+    const std::vector<QRect> mark = BlockRects(*pass, block);
+    View1->SetMarks(mark, nullptr);
+    const PicturePass* shown = pass.get();
+    for (std::size_t m = 0; m < columns.size(); ++m) {
+        const int set = shown->SetOf(m, block);
+        PictureView::Outline equal;
+        if (set >= 0)
+            equal = [shown, m, set, block](QSize screen, bool eachBlock) {
+                return CoveredBlocks(shown->Original().size(), screen, shown->EqualBlocks(m), set,
+                                     block, eachBlock);
+            };
+        columns[m].View->SetMarks(mark, std::move(equal));
+    }
+    Label7->setText(PointedBlockLines(*pass, block));
     // The focused picture's description follows the pointed block, so that
     // a screen reader tells each step of the arrow keys.
-    Describe(View1, QStringLiteral("%1: Klartext %2").arg(which, plain));
-    Describe(View2, QStringLiteral("%1: ECB %2. %3").arg(which, ecb, equals));
-    Describe(View3, QStringLiteral("%1: CBC %2").arg(which, cbc));
+    const QString which = BlockAndPixels(*pass, block);
+    Describe(View1,
+             QStringLiteral("%1: Klartext %2").arg(which, ByteGroups(pass->PlainBlock(block))));
+    for (std::size_t m = 0; m < columns.size(); ++m)
+        Describe(columns[m].View, QStringLiteral("%1: %2 %3. %4")
+                                      .arg(which, QLatin1String(PictureModes()[m].Name),
+                                           ByteGroups(pass->CipherBlock(m, block)),
+                                           EqualCipherBlocks(*pass, m, block)));
 }
 
 QString DroppedPictureFile(const QMimeData* data) {

@@ -7,15 +7,18 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
 class IDEAKey;
+class QLabel;
 class QMimeData;
 
-// "ECB im Bild": a picture beside its IDEA encipherment in ECB and in CBC,
-// under the main window's key. Pointing at a pixel names its block and marks
-// it in all three pictures, and outlines the blocks of equal ECB ciphertext.
+// "ECB im Bild": a picture beside its IDEA encipherment in each mode of
+// PictureModes(), under the main window's key. Pointing at a pixel names its
+// block and marks it in all pictures, and outlines the blocks of the same
+// ciphertext in each mode's picture.
 class TPictureForm : public QWidget, public Ui_TPictureForm {
     Q_OBJECT
 
@@ -29,31 +32,52 @@ public:
     // Shows the picture of a file, or says in the window why it cannot and
     // keeps the picture it had.
     void OpenFile(const QString& path);
-    // Writes the ECB or the CBC picture as PNG; says in the window when it cannot.
-    enum class Mode { ECB, CBC };
-    bool SavePicture(Mode mode, const QString& path);
+    // Writes the picture of a mode (its place in PictureModes()) as PNG,
+    // with the vector where the mode takes one; says in the window when it
+    // cannot.
+    bool SavePicture(std::size_t mode, const QString& path);
 
     const PicturePass* Current() const { return pass.get(); }
-    // The one help text of the window.
-    static QString HelpText();
+
+    // A mode's picture under its caption, beside View1, the original; one
+    // for each row of PictureModes(), in its order.
+    struct ModeColumn {
+        QLabel* Caption;
+        PictureView* View;
+    };
+    const std::vector<ModeColumn>& ModeColumns() const { return columns; }
+    PictureView* ModeView(std::size_t mode) const { return columns[mode].View; }
+
+    // The anchor of the help's section on this window.
+    static constexpr const char* HelpSection = "bild";
+
+signals:
+    // "Hilfe": the help, open at the section on this window.
+    void HelpRequested();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The picture through both modes in view, or, where memory runs out,
+    // The picture through every mode in view, or, where memory runs out,
     // the pictures in view kept and the check line saying why.
     bool Show(const QImage& picture);
     void ShowFailure(const QString& why);
     void ComboBox1Changed(int index);
     void Button1Click(QObject* Sender);
     void Button3Click(QObject* Sender);
-    void SaveAs(Mode mode);
+    void SaveAs(std::size_t mode);
     void PointAt(QPoint pixel);
     void SetMessage(const QString& message);
+    // The message's colour, readable on the scheme's window.
+    void ApplyScheme();
+    // Every picture of the window: the original, then the modes'.
+    std::vector<PictureView*> Views() const;
 
-    IDEAEngine Engine;            // bound to the main window's key
+    IDEAEngine Engine; // bound to the main window's key
+    std::vector<ModeColumn> columns;
     std::vector<QImage> pictures; // of the list's entries: the samples, then an opened file
     std::size_t samples = 0;
     int shownEntry = 0; // the entry of the list whose pictures are in view

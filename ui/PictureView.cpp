@@ -40,12 +40,12 @@ void PictureView::SetPicture(const QImage& newPicture) {
     picture = newPicture;
     scaled = {};
     pointer = {-1, -1};
-    SetMarks({}, {});
+    SetMarks({}, nullptr);
 }
 
-void PictureView::SetMarks(const std::vector<QRect>& pointed, const std::vector<QRect>& others) {
+void PictureView::SetMarks(const std::vector<QRect>& pointed, Outline others) {
     pointedMark = pointed;
-    outlines = others;
+    outline = std::move(others);
     outlined = {};
     update();
 }
@@ -113,7 +113,7 @@ void PictureView::paintEvent(QPaintEvent* /*event*/) {
         scaled = Scaled(picture, r.size());
     painter.drawPixmap(r.topLeft(), scaled);
 
-    if (!outlines.empty()) {
+    if (outline) {
         if (outlined.size() != r.size())
             outlined = QPixmap::fromImage(OutlinedBlocks(r));
         painter.drawPixmap(r.topLeft(), outlined);
@@ -148,24 +148,9 @@ QImage PictureView::OutlinedBlocks(QRect where) const {
     // Which screen pixels the blocks cover, each block at least one.
     const int w = where.width();
     const int h = where.height();
-    QImage covered(w, h, QImage::Format_Grayscale8);
-    covered.fill(0);
-    const bool blockByBlock = double(w) / picture.width() >= OutlineScale;
-    for (const QRect& block : outlines) {
-        QRect on = OnScreen(block, where).translated(-where.topLeft()).intersected(covered.rect());
-        if (on.isEmpty())
-            continue;
-        for (int y = on.top(); y <= on.bottom(); ++y) {
-            uchar* line = covered.scanLine(y);
-            std::fill(line + on.left(), line + on.right() + 1, uchar{1});
-            if (blockByBlock) {
-                // Each block its own outline: its edges count as outside.
-                line[on.left()] = line[on.right()] = 2;
-                if (y == on.top() || y == on.bottom())
-                    std::fill(line + on.left(), line + on.right() + 1, uchar{2});
-            }
-        }
-    }
+    const QImage covered = outline(where.size(), double(w) / picture.width() >= OutlineScale);
+    if (covered.size() != where.size())
+        return {};
     // Tinted inside; the edge of what the blocks cover drawn solid, so that
     // even blocks smaller than a screen pixel show their outline.
     QColor tint = OutlineColor;

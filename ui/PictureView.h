@@ -6,12 +6,14 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
-// One picture, scaled to fit and centred, without smoothing when enlarged so
-// that single pixels stay crisp. Over it a mark around the pointed block and
-// outlines of other blocks, all given in the picture's pixels. Tells which
-// pixel the mouse, or the arrow keys, point at.
+// One picture, scaled to fit and centred, each screen pixel the colour of one
+// picture pixel, so that single pixels stay crisp and noise stays noise.
+// Over it a mark around the pointed block, given in the picture's pixels,
+// and outlines of other blocks. Tells which pixel the mouse, or the arrow
+// keys, point at.
 class PictureView : public QWidget {
     Q_OBJECT
 
@@ -20,8 +22,13 @@ public:
 
     void SetPicture(const QImage& picture);
     const QImage& Picture() const { return picture; }
+    // Which screen pixels show blocks to outline, at the size the picture is
+    // drawn: 1 inside, 2 on a block's own edge, as CoveredBlocks gives them;
+    // eachBlock where the picture is large enough for every block's edge.
+    using Outline = std::function<QImage(QSize screen, bool eachBlock)>;
     // The pointed block's pixels, and the blocks to outline; empty for none.
-    void SetMarks(const std::vector<QRect>& pointed, const std::vector<QRect>& others);
+    // The outline is asked for when the picture is drawn at a new size.
+    void SetMarks(const std::vector<QRect>& pointed, Outline others);
 
     // A line of text under the picture.
     void SetNote(const QString& text);
@@ -61,7 +68,8 @@ private:
     QImage picture;
     QPixmap scaled;   // picture at the size last drawn
     QPixmap outlined; // the outlined blocks at the size last drawn
-    std::vector<QRect> pointedMark, outlines;
+    std::vector<QRect> pointedMark;
+    Outline outline;
     QPoint pointer{-1, -1};
     QString note;
 };

@@ -1,5 +1,6 @@
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
+#include "tests/ModeNamed.h"
 #include "tests/NoisePicture.h"
 #include "tests/QtWarnings.h"
 #include "text/PictureFiles.h"
@@ -180,24 +181,35 @@ void CommandLineTest::initTestCase() {
 }
 
 void CommandLineTest::writesThePicturesOfTheWindow() {
-    const Run run =
-        Kolvane({QStringLiteral("--bild"), input, QStringLiteral("--ecb"), path("e.png"),
-                 QStringLiteral("--cbc"), path("c.png"), QStringLiteral("--schluessel"), Key});
+    // Every mode's option, each with a file of the mode's name.
+    QStringList call{QStringLiteral("--bild"), input};
+    for (const PictureMode& mode : PictureModes())
+        call << QStringLiteral("--") + ModeOption(mode) << dir.filePath(ModeOption(mode) + ".png");
+    const Run run = Kolvane(call + QStringList{QStringLiteral("--schluessel"), Key});
     QCOMPARE(run.Status, 0);
     QCOMPARE(run.Err, QString());
     QVERIFY(!run.Out.contains(Key, Qt::CaseInsensitive));
 
-    // The window's bytes for the same key and the vector in the file.
+    // The window's bytes for the same key and the vector in the files.
     IDEAKey key;
     QVERIFY(BytesFromHex(Key, key.UserKey, 16));
     key.ExpandKey();
     IDEAEngine engine(&key);
-    QImageReader cbc(path("c.png"));
-    CBCVector iv;
+    QImageReader cbc(path("cbc.png"));
+    InitVector iv;
     QVERIFY(BytesFromHex(cbc.text(QStringLiteral("IV")), iv.Bytes, 8));
     const PicturePass expected(engine, QImage(input), iv);
-    QCOMPARE(cbc.read().convertToFormat(QImage::Format_RGBX8888), expected.CBCPicture());
-    QCOMPARE(QImage(path("e.png")).convertToFormat(QImage::Format_RGBX8888), expected.ECBPicture());
+    for (std::size_t m = 0; m < PictureModes().size(); ++m) {
+        const QString file = dir.filePath(ModeOption(PictureModes()[m]) + ".png");
+        QImageReader written(file);
+        QCOMPARE(written.text(QStringLiteral("IV")),
+                 PictureModes()[m].TakesVector ? VectorHex(iv) : QString());
+        QCOMPARE(written.read().convertToFormat(QImage::Format_RGBX8888), expected.Picture(m));
+        if (m != ModeNamed("ECB") && m != ModeNamed("CBC"))
+            QVERIFY(QFile::remove(file));
+    }
+    QVERIFY(QFile::rename(path("ecb.png"), path("e.png")) &&
+            QFile::rename(path("cbc.png"), path("c.png")));
 
     // The same key gives the same ECB file; the CBC one has a new vector.
     const QByteArray ecbFile = Contents(path("e.png"));
@@ -566,9 +578,31 @@ void CommandLineTest::outOfMemoryIsAMessage() {
 void CommandLineTest::helpAndVersionInGerman() {
     const Run help = Kolvane({QStringLiteral("--help")});
     QCOMPARE(help.Status, 0);
-    for (const char* says : {"--bild <EINGABE>", "--ecb <AUSGABE.png>", "--cbc <AUSGABE.png>",
-                             "--schluessel <HEX32>", "Zeigt diese Hilfe", "Exit-Status: 0"})
+    for (const char* says :
+         {"--bild <EINGABE>", "--schluessel <HEX32>", "Zeigt diese Hilfe", "Exit-Status: 0"})
         QVERIFY2(help.Out.contains(QString::fromUtf8(says)), says);
+    // An option for each mode of the table, in the help, the usage lines and
+    // the manual page, which lists the modes too.
+    QFile page(QStringLiteral(KOLVANE_MAN_PAGE));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(page.readAll());
+    QVERIFY(!manual.contains(QStringLiteral("@MODE_")));
+    const Run usage = Kolvane({QStringLiteral("--bild"), input});
+    QCOMPARE(usage.Status, 2);
+    for (const PictureMode& mode : PictureModes()) {
+        const QString option = ModeOption(mode);
+        QVERIFY2(help.Out.contains(QStringLiteral("--%1 <AUSGABE.png>").arg(option)),
+                 qPrintable(option));
+        QVERIFY2(usage.Err.contains(QStringLiteral("[--%1 AUSGABE.png]").arg(option)),
+                 qPrintable(usage.Err));
+        // "Nichts zu schreiben: --ecb, ... oder ... fehlt."
+        QVERIFY2(usage.Err.section(u'\n', 0, 0).contains(QStringLiteral("--%1").arg(option)),
+                 qPrintable(usage.Err));
+        for (const QString& line : {QStringLiteral(".RB [ \\-\\-%1\n.IR AUSGABE.png ]").arg(option),
+                                    QStringLiteral(".BI \\-\\-%1 \" AUSGABE.png\"").arg(option),
+                                    QStringLiteral(".B %1\n").arg(QLatin1String(mode.Name))})
+            QVERIFY2(manual.contains(line), qPrintable(line));
+    }
     const Run version = Kolvane({QStringLiteral("--version")});
     QCOMPARE(version.Status, 0);
     QCOMPARE(version.Out,

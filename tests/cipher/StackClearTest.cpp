@@ -365,6 +365,18 @@ TEST_P(StackClearing, NoSubkeyStaysInTheStackAfterTheCall) {
     const std::unique_ptr<char[]> ownedToo(unchained);
     ASSERT_EQ(std::string(unchained, text.size()), text);
 
+    // Three bytes short of whole blocks: the last block goes through CipherBlock.
+    const std::string part = text.substr(0, text.size() - 3);
+    IDEACipher counted;
+    ExpectNoSubkeyLeft("EncryptCTR", key.EncryptSubkeys(), [&] {
+        engine.EncryptCTR(part.data(), counted, static_cast<std::uint32_t>(part.size()), iv);
+    });
+    char* uncounted = nullptr;
+    ExpectNoSubkeyLeft("DecryptCTR", key.EncryptSubkeys(),
+                       [&] { engine.DecryptCTR(counted, uncounted, iv); });
+    const std::unique_ptr<char[]> ownedAsWell(uncounted);
+    ASSERT_EQ(std::string(uncounted, part.size()), part);
+
     std::uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     ExpectNoSubkeyLeft("CipherBlock", key.EncryptSubkeys(),
                        [&] { IDEAEngine::CipherBlock(block, block, key.EncryptSubkeys()); });

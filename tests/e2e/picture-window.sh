@@ -28,22 +28,50 @@ xdotool windowmove --sync "$picture" 0 0
 xdotool windowactivate --sync "$picture"
 sleep 0.5
 
-# The sample's ECB picture in the middle third; its flat ground is one
-# block over and over. Pointing at it outlines the equal blocks in magenta.
+# The pictures stand in equal columns: the original, then one for each mode
+# in the order of the table of modes, which --help lists as the options.
+modes=$("$kolvane" --help | grep -oE -- '--[a-z]+ <AUSGABE\.png>' | cut -d' ' -f1)
+column_of() { # the column of a mode's picture
+    local i=1 mode
+    for mode in $modes; do
+        [ "$mode" = "--$1" ] && { echo "$i"; return; }
+        i=$((i + 1))
+    done
+    fail "no mode $1 in: $modes"
+}
+columns=$((1 + $(echo "$modes" | wc -w)))
+ecb=$(column_of ecb)
+cbc=$(column_of cbc)
+
+# The sample's ECB picture; its flat ground is one block over and over.
+# Pointing at it outlines the equal blocks in magenta.
 eval "$(xdotool getwindowgeometry --shell "$picture")"
 window_width=$WIDTH
 import -window "$picture" "$work/before.png"
-third=$((window_width / 3))
-region="${third}x$((HEIGHT / 2))+${third}+0"
+column=$((window_width / columns))
+region="${column}x$((HEIGHT / 2))+$((ecb * column))+0"
 (($(pixels_of "$work/before.png" '#FF00FF' "$region") == 0)) || fail "outlines before pointing"
-xdotool mousemove --window "$picture" $((third + 20)) 100
+xdotool mousemove --window "$picture" $((ecb * column + 20)) 100
 sleep 0.2
-xdotool mousemove --window "$picture" $((third + 22)) 101
+xdotool mousemove --window "$picture" $((ecb * column + 22)) 101
 sleep 0.5
 import -window "$picture" "$work/pointed.png"
 outlined=$(pixels_of "$work/pointed.png" '#FF00FF' "$region")
 ((outlined > 200)) || fail "pointing at the ECB picture outlines no equal blocks ($outlined pixels)"
 import -window root "$artifacts/picture-window.png"
+
+# "Hilfe" (Alt+H) opens the help at its section on this window; Escape
+# closes it again.
+xdotool key alt+h
+help=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kolvane – Hilfe$' | head -n1) ||
+    fail "Alt+H opened no help"
+sleep 0.5
+import -window root "$artifacts/picture-window-help.png"
+xdotool windowactivate --sync "$help"
+xdotool key Escape
+wait_for 10 sh -c '! xdotool search --onlyvisible --name "^Kolvane – Hilfe\$" >/dev/null' ||
+    fail "Escape did not close the help"
+xdotool windowactivate --sync "$picture"
 
 # Opens the picture file $1 through "Öffnen …" (Alt+F) and the file dialog,
 # with the keyboard, and moves the pointer off the pictures.
@@ -64,7 +92,7 @@ open_through_dialog() {
 convert -size 90x60 xc:'#00C000' -fill '#FFFFFF' -draw 'rectangle 30,20 60,40' "$work/eigenes.png"
 open_through_dialog "$work/eigenes.png"
 import -window "$picture" "$work/opened.png"
-green=$(pixels_of "$work/opened.png" '#00C000' "${third}x$((HEIGHT / 2))+0+0")
+green=$(pixels_of "$work/opened.png" '#00C000' "${column}x$((HEIGHT / 2))+0+0")
 ((green > 5000)) || fail "the opened picture is not shown ($green green pixels)"
 import -window root "$artifacts/picture-window-opened.png"
 
@@ -75,14 +103,14 @@ open_through_dialog "$work/logo.png"
 # Shown once the original panel holds the logo's blue; a slow build takes a while.
 logo_shown() {
     import -window "$picture" "$work/logo-window.png"
-    (($(pixels_of "$work/logo-window.png" '#2060C0' "${third}x$((HEIGHT / 2))+0+0") > 5000))
+    (($(pixels_of "$work/logo-window.png" '#2060C0' "${column}x$((HEIGHT / 2))+0+0") > 5000))
 }
 wait_for 60 logo_shown || fail "the logo is not shown"
 sleep 0.5
 import -window "$picture" "$work/logo-window.png"
 import -window root "$artifacts/picture-window-large.png"
-# The CBC panel, the right third, a band well inside the picture.
-convert "$work/logo-window.png" -crop "$((third - 40))x100+$((2 * third + 20))+120" +repage "$work/cbc.png"
+# The CBC panel, a band well inside the picture.
+convert "$work/logo-window.png" -crop "$((column - 40))x100+$((cbc * column + 20))+120" +repage "$work/cbc.png"
 differing=$(convert "$work/cbc.png" \( +clone -roll +1+0 \) -compose difference -composite \
     -colorspace gray -threshold 12% -format '%[fx:mean]' info:)
 awk -v d="$differing" 'BEGIN { exit !(d > 0.6) }' ||

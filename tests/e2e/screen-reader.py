@@ -302,9 +302,9 @@ def main():
             key("Right")
             pump(0.3)
             expect(ecb.getState().contains(pyatspi.STATE_FOCUSED), "the ECB picture has no focus")
-            expect(ecb.description.startswith("Block 0 von"),
+            expect(ecb.description.startswith("Block 1 von"),
                    "the focused picture does not tell the pointed block: %r" % ecb.description)
-            expect(any(d.startswith("Block 0 von") for d in told),
+            expect(any(d.startswith("Block 1 von") for d in told),
                    "the pointed block is not heard from the focused picture: %r" % told)
             pyatspi.Registry.deregisterEventListener(on_description, kind)
         key("Escape")

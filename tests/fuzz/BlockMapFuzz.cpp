@@ -169,8 +169,8 @@ void CheckPassBlocks(Input& in) {
         changed += differs;
 
         const QString description = pass.Describe(b);
-        FUZZ_CHECK(
-            description.startsWith(QStringLiteral("Block %1 von %2").arg(b + 1).arg(blocks)));
+        FUZZ_CHECK(description.startsWith(
+            QStringLiteral("Block %1 von %2").arg(GermanNumber(b + 1), GermanNumber(blocks))));
         // A block with equals names its set, numbered from 1 in the order of
         // the sets' first blocks.
         FUZZ_CHECK(description.contains(QStringLiteral("gleiche Gruppe ")) == (equals > 1));
@@ -181,7 +181,7 @@ void CheckPassBlocks(Input& in) {
     }
     FUZZ_CHECK(pass.EqualSets() == static_cast<qsizetype>(firstOfSet.size()));
     FUZZ_CHECK(pass.ChangedBlocks() == changed);
-    FUZZ_CHECK(pass.Summary().startsWith(QString::number(8 * blocks)));
+    FUZZ_CHECK(pass.Summary().startsWith(GermanNumber(8 * blocks)));
 }
 
 } // namespace

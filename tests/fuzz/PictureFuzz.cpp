@@ -1,12 +1,13 @@
 // Any bytes as a picture file: loaded as the picture window loads a file,
 // then mapped to bytes and enciphered. Loading either gives a picture or a
-// message, never both or neither; a picture's bytes are its pixels, and both
-// ciphertexts come back to them.
+// message, never both or neither; a picture's bytes are its pixels, and every
+// mode's ciphertext comes back to them.
 
 #include "Check.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
 #include "tests/BlockByBlock.h"
+#include "tests/ModeNamed.h"
 #include "text/PictureFiles.h"
 
 #include <QBuffer>
@@ -54,20 +55,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(key.UserKey, data, size < 16 ? size : 16);
     key.ExpandKey();
     IDEAEngine engine(&key);
-    const CBCVector iv{{1, 2, 3, 4, 5, 6, 7, 8}};
+    const InitVector iv{{1, 2, 3, 4, 5, 6, 7, 8}};
     const PicturePass pass(engine, picture, iv);
     FUZZ_CHECK(pass.Verified());
     FUZZ_CHECK(pass.Blocks() == (bytes.size() + 7) / 8);
-    FUZZ_CHECK(pass.ECBPicture().size() == picture.size());
-    FUZZ_CHECK(pass.CBCPicture().size() == picture.size());
-    // The last block, fill and all, against CipherBlock.
+    for (std::size_t m = 0; m < PictureModes().size(); ++m)
+        FUZZ_CHECK(pass.Picture(m).size() == picture.size());
+    // The last block of ECB, fill and all, against CipherBlock.
+    const std::size_t ecb = ModeNamed("ECB");
     const qint64 last = pass.Blocks() - 1;
     const auto expected =
         CipherBlockByBlock(bytes.constData() + last * 8,
                            static_cast<std::size_t>(bytes.size() - last * 8), key.EncryptSubkeys());
-    FUZZ_CHECK(std::memcmp(pass.ECBBlock(last).constData(), expected.data(), 8) == 0);
-    const QRgb shown = pass.ECBPicture().pixel(0, 0);
-    const QByteArray first = pass.ECBBlock(0);
+    FUZZ_CHECK(std::memcmp(pass.CipherBlock(ecb, last).constData(), expected.data(), 8) == 0);
+    const QRgb shown = pass.Picture(ecb).pixel(0, 0);
+    const QByteArray first = pass.CipherBlock(ecb, 0);
     FUZZ_CHECK(qRed(shown) == std::uint8_t(first[0]) && qGreen(shown) == std::uint8_t(first[1]) &&
                qBlue(shown) == std::uint8_t(first[2]) && qAlpha(shown) == 255);
     return 0;

@@ -150,6 +150,8 @@ void BlockMapTest::equalBlocksFormSetsInTheOrderTheyComeIn() {
     const PassBlocks blocks(Blocks("zbzcbzq"), 7 * BlockBytes, std::nullopt);
     QCOMPARE(blocks.Blocks(), 7);
     QCOMPARE(blocks.EqualSets(), 2);
+    QCOMPARE(blocks.RepeatedBlocks(), 5);
+    QCOMPARE(blocks.SetSize(0), 3);
     QCOMPARE(Members(blocks, 0), (std::vector<qsizetype>{0, 2, 5}));
     QCOMPARE(Members(blocks, 1), (std::vector<qsizetype>{1, 4}));
     const std::vector<int> sets{0, 1, 0, -1, 1, 0, -1};
@@ -159,8 +161,14 @@ void BlockMapTest::equalBlocksFormSetsInTheOrderTheyComeIn() {
     // Blocks that differ in one byte only are not equal.
     QByteArray nearly = Blocks("aa");
     nearly[15] = 'b';
-    QCOMPARE(PassBlocks(nearly, 16, std::nullopt).EqualSets(), 0);
+    const PassBlocks none(nearly, 16, std::nullopt);
+    QCOMPARE(none.EqualSets(), 0);
+    QCOMPARE(none.RepeatedBlocks(), 0);
+    QCOMPARE(none.SetOf(0), -1);
+    QCOMPARE(none.SetOf(1), -1);
     QCOMPARE(PassBlocks(QByteArray(), 0, std::nullopt).Blocks(), 0);
+    // A partial block at the end is none: the blocks are whole ones.
+    QCOMPARE(PassBlocks(Blocks("aa") + "abc", 19, std::nullopt).Blocks(), 2);
 
     // Blocks of every value range, every third one a copy of an earlier one,
     // against the sets read off block by block.
@@ -256,12 +264,25 @@ void BlockMapTest::blocksInWords() {
     // A long run names its first blocks and how many there are.
     const PassBlocks many(QByteArray(8 * 1000, 'a'), 8 * 1000, std::nullopt);
     QCOMPARE(many.Describe(0),
-             QStringLiteral("Block 1 von 1000") + dot + QStringLiteral("Bytes 1\u20138") + dot +
+             QStringLiteral("Block 1 von 1.000") + dot + QStringLiteral("Bytes 1\u20138") + dot +
                  QStringLiteral("gleiche Gruppe 1: wie Block 2, 3, 4, 5, 6, \u2026 "
                                 "(999 Bl\u00F6cke)"));
+    QCOMPARE(many.Describe(999),
+             QStringLiteral("Block 1.000 von 1.000") + dot +
+                 QStringLiteral("Bytes 7.993\u20138.000") + dot +
+                 QStringLiteral("gleiche Gruppe 1: wie Block 1, 2, 3, 4, 5, \u2026 "
+                                "(999 Bl\u00F6cke)"));
     QCOMPARE(many.Summary(),
-             QStringLiteral("8000 Bytes in 1000 Bl\u00F6cken; gleiche "
-                            "Bl\u00F6cke: 1, 2, 3, 4, 5, \u2026 (1000 Bl\u00F6cke)"));
+             QStringLiteral("8.000 Bytes in 1.000 Bl\u00F6cken; gleiche "
+                            "Bl\u00F6cke: 1, 2, 3, 4, 5, \u2026 (1.000 Bl\u00F6cke)"));
+
+    // The picture window's words for its blocks: the same numbers, and its
+    // content named as its own.
+    QCOMPARE(BlockPlace(21599, 21600, 172800), QStringLiteral("Block 21.600 von 21.600") + dot +
+                                                   QStringLiteral("Bytes 172.793\u2013172.800"));
+    QCOMPARE(BlockPlace(1, 2, 12, u"Bilddaten"),
+             QStringLiteral("Block 2 von 2") + dot + QStringLiteral("Bytes 9\u201312") + dot +
+                 QStringLiteral("4 Bytes Bilddaten, 4 F\u00FCllbytes (0x00)"));
 }
 
 QTEST_GUILESS_MAIN(BlockMapTest)

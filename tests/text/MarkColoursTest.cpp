@@ -17,6 +17,7 @@ private slots:
     void everyMarkIsReadableAndTheTintsDistinct_data();
     void everyMarkIsReadableAndTheTintsDistinct();
     void theHexTextIsBlackOnlyOnALightFace();
+    void warningsAreRedAndReadableOnEveryWindow();
 };
 
 void MarkColoursTest::contrastAndDistanceOfKnownColours() {
@@ -112,6 +113,19 @@ void MarkColoursTest::theHexTextIsBlackOnlyOnALightFace() {
     QCOMPARE(HexTextColour(dark, white), white);
     // A face of middle grey still takes black, which reads on it.
     QCOMPARE(HexTextColour(QColor(0x90, 0x90, 0x90), white), QColor(Qt::black));
+}
+
+void MarkColoursTest::warningsAreRedAndReadableOnEveryWindow() {
+    // As designed on a light window; lighter, still red, on a dark one.
+    QCOMPARE(WarningTextColour(QColor(0xEF, 0xEF, 0xEF)), QColor(0xB0, 0x00, 0x00));
+    for (const QColor& window :
+         {QColor(Qt::white), QColor(0xEF, 0xEF, 0xEF), QColor(0x80, 0x80, 0x80),
+          QColor(0x35, 0x35, 0x35), QColor(0x24, 0x1F, 0x31), QColor(Qt::black)}) {
+        const QColor warning = WarningTextColour(window);
+        QVERIFY2(ContrastRatio(warning, window) >= ReadableContrast, qPrintable(window.name()));
+        QVERIFY2(warning.red() > 2 * std::max(warning.green(), warning.blue()),
+                 qPrintable(warning.name()));
+    }
 }
 
 QTEST_APPLESS_MAIN(MarkColoursTest)

@@ -1,8 +1,12 @@
+#include "cipher/IDEACipher.h"
 #include "cipher/IDEAEngine.h"
 #include "cipher/IDEAKey.h"
 #include "tests/BlockByBlock.h"
+#include "tests/ModeNamed.h"
+#include "tests/NoisePicture.h"
 #include "tests/QtWarnings.h"
 #include "text/PictureFiles.h"
+#include "text/PictureWords.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,6 +21,8 @@
 #include <cstring>
 
 namespace {
+
+const std::size_t Ecb = ModeNamed("ECB");
 
 QByteArray Hex(const char* hex) {
     return QByteArray::fromHex(hex);
@@ -78,7 +84,10 @@ private slots:
     void bytesAreRgbaRowAfterRow_data();
     void bytesAreRgbaRowAfterRow();
     void blocksAreTwoPixelsAndTheFillIsNotDrawn();
-    void ecbKeepsEqualBlocksAndCbcDoesNot();
+    void everyModeGivesItsEngineFunctionsBytes();
+    void equalBlocksAreGroupedInEveryCiphertext();
+    void theCheckLineCountsWhatThePicturesShow();
+    void aPointedBlockInLines();
     void everyFormatLoads_data();
     void everyFormatLoads();
     void badInputGetsAMessage_data();
@@ -136,7 +145,7 @@ void PicturePassTest::blocksAreTwoPixelsAndTheFillIsNotDrawn() {
     key.UserKey[3] = 7;
     key.ExpandKey();
     IDEAEngine engine(&key);
-    const CBCVector iv{{1, 2, 3, 4, 5, 6, 7, 8}};
+    const InitVector iv{{1, 2, 3, 4, 5, 6, 7, 8}};
     for (const int height : {2, 1}) {
         QImage picture(3, height, QImage::Format_RGBA8888);
         for (int i = 0; i < 3 * height * 4; ++i)
@@ -144,9 +153,11 @@ void PicturePassTest::blocksAreTwoPixelsAndTheFillIsNotDrawn() {
         const PicturePass pass(engine, picture, iv);
         QVERIFY(pass.Verified());
         QCOMPARE(pass.Blocks(), height == 2 ? 3 : 2);
-        QCOMPARE(pass.ECBPicture().size(), picture.size());
-        QCOMPARE(pass.CBCPicture().size(), picture.size());
         QCOMPARE(pass.Original(), picture);
+        for (std::size_t m = 0; m < PictureModes().size(); ++m) {
+            QVERIFY(pass.Has(m));
+            QCOMPARE(pass.Picture(m).size(), picture.size());
+        }
 
         const QByteArray plain = PictureBytes(picture);
         const auto ecb = CipherBlockByBlock(
@@ -154,14 +165,15 @@ void PicturePassTest::blocksAreTwoPixelsAndTheFillIsNotDrawn() {
         QCOMPARE(ecb.size(), static_cast<std::size_t>(pass.Blocks() * 8));
         for (int p = 0; p < 3 * height; ++p) {
             const QPoint pixel(p % 3, p / 3);
-            const QColor shown = pass.ECBPicture().pixelColor(pixel);
+            const QColor shown = pass.Picture(Ecb).pixelColor(pixel);
             QCOMPARE(shown.red(), ecb[p * 4]);
             QCOMPARE(shown.green(), ecb[p * 4 + 1]);
             QCOMPARE(shown.blue(), ecb[p * 4 + 2]);
             QCOMPARE(shown.alpha(), 255);
-            QCOMPARE(pass.CBCPicture().pixelColor(pixel).alpha(), 255);
+            for (std::size_t m = 0; m < PictureModes().size(); ++m)
+                QCOMPARE(pass.Picture(m).pixelColor(pixel).alpha(), 255);
             QCOMPARE(pass.BlockAt(pixel), p / 2);
-            QCOMPARE(pass.ECBBlock(p / 2),
+            QCOMPARE(pass.CipherBlock(Ecb, p / 2),
                      QByteArray(reinterpret_cast<const char*>(ecb.data()) + p / 2 * 8, 8));
         }
         QCOMPARE(pass.BlockAt(QPoint(3, 0)), -1);
@@ -174,23 +186,145 @@ void PicturePassTest::blocksAreTwoPixelsAndTheFillIsNotDrawn() {
     }
 }
 
-void PicturePassTest::ecbKeepsEqualBlocksAndCbcDoesNot() {
+void PicturePassTest::everyModeGivesItsEngineFunctionsBytes() {
+    // The pass's ciphertext of each mode is what the mode's engine function
+    // makes of the picture's bytes, and the files' pass makes only the
+    // modes chosen.
     IDEAKey key;
+    key.UserKey[0] = 0x9C;
+    key.ExpandKey();
+    IDEAEngine engine(&key);
+    const InitVector iv{{8, 7, 6, 5, 4, 3, 2, 1}};
+    QImage picture(5, 3, QImage::Format_RGBA8888);
+    for (int i = 0; i < 5 * 3 * 4; ++i)
+        picture.bits()[i] = static_cast<uchar>(i * 11 + 5);
+    const QByteArray plain = PictureBytes(picture);
+    const PicturePass pass(engine, picture, iv);
+    for (std::size_t m = 0; m < PictureModes().size(); ++m) {
+        const PictureMode& mode = PictureModes()[m];
+        IDEACipher cipher;
+        mode.Encipher(engine, plain.constData(), cipher, static_cast<std::uint32_t>(plain.size()),
+                      iv);
+        QByteArray joined;
+        for (qint64 b = 0; b < pass.Blocks(); ++b)
+            joined += pass.CipherBlock(m, b);
+        QCOMPARE(joined, QByteArray(reinterpret_cast<const char*>(cipher.Buf),
+                                    static_cast<qsizetype>(cipher.Len)));
+        QCOMPARE(pass.Picture(m), CipherPicture(cipher.Buf, picture.size()));
+    }
+    for (std::size_t only = 0; only < PictureModes().size(); ++only) {
+        std::vector<bool> chosen(PictureModes().size());
+        chosen[only] = true;
+        const PicturePass files(engine, picture, iv, chosen);
+        QVERIFY(files.Verified());
+        for (std::size_t m = 0; m < PictureModes().size(); ++m) {
+            QCOMPARE(files.Has(m), m == only);
+            QCOMPARE(files.Picture(m).isNull(), m != only);
+        }
+        QCOMPARE(files.Picture(only), pass.Picture(only));
+        QCOMPARE(files.EqualBlocks(only).Blocks(), 0);
+    }
+}
+
+void PicturePassTest::equalBlocksAreGroupedInEveryCiphertext() {
+    IDEAKey key;
+    key.UserKey[5] = 1;
+    key.ExpandKey();
     IDEAEngine engine(&key);
     QImage picture(8, 2, QImage::Format_RGB32);
     picture.fill(QColor(10, 20, 30));
     picture.setPixel(4, 1, 0xFFFFFFFF);
     const PicturePass pass(engine, picture, RandomVector());
     QVERIFY(pass.Verified());
-    // Blocks 0..7; block 6 holds the white pixel.
-    QCOMPARE(pass.EqualECBBlocks(0), (std::vector<qint64>{0, 1, 2, 3, 4, 5, 7}));
-    QCOMPARE(pass.EqualECBBlocks(6), (std::vector<qint64>{6}));
-    for (qint64 b = 1; b < pass.Blocks(); ++b)
-        QVERIFY(pass.CBCBlock(b) != pass.CBCBlock(0));
-    QCOMPARE(pass.ECBPicture().pixel(0, 0), pass.ECBPicture().pixel(2, 1));
-    QVERIFY(pass.ECBPicture().pixel(0, 0) != pass.ECBPicture().pixel(1, 0) ||
-            pass.ECBPicture().pixel(1, 0) == pass.ECBPicture().pixel(3, 0));
-    QVERIFY(pass.CBCPicture().pixel(0, 0) != pass.CBCPicture().pixel(2, 1));
+    // Blocks 0..7; block 6 holds the white pixel. ECB keeps the plaintext's
+    // equal blocks, the modes with a vector none.
+    QCOMPARE(pass.RepeatedPlainBlocks(), 7);
+    const PassBlocks& ecb = pass.EqualBlocks(Ecb);
+    QCOMPARE(ecb.Blocks(), 8);
+    QCOMPARE(ecb.EqualSets(), 1);
+    QCOMPARE(std::vector<qint64>(ecb.SetBegin(0), ecb.SetEnd(0)),
+             (std::vector<qint64>{0, 1, 2, 3, 4, 5, 7}));
+    QCOMPARE(pass.SetOf(Ecb, 6), -1);
+    QCOMPARE(pass.SetOf(Ecb, -1), -1);
+    QCOMPARE(pass.SetOf(Ecb, 8), -1);
+    for (std::size_t m = 0; m < PictureModes().size(); ++m) {
+        if (!PictureModes()[m].TakesVector)
+            continue;
+        QCOMPARE(pass.EqualBlocks(m).RepeatedBlocks(), 0);
+        for (qint64 b = 1; b < pass.Blocks(); ++b)
+            QVERIFY(pass.CipherBlock(m, b) != pass.CipherBlock(m, 0));
+        QVERIFY(pass.Picture(m).pixel(0, 0) != pass.Picture(m).pixel(2, 1));
+    }
+    QCOMPARE(pass.Picture(Ecb).pixel(0, 0), pass.Picture(Ecb).pixel(2, 1));
+}
+
+void PicturePassTest::theCheckLineCountsWhatThePicturesShow() {
+    IDEAKey key;
+    for (std::uint8_t& byte : key.UserKey)
+        byte = static_cast<std::uint8_t>(&byte - key.UserKey + 1);
+    key.ExpandKey();
+    IDEAEngine engine(&key);
+    const auto counts = [](const PicturePass& pass) {
+        QString line =
+            QStringLiteral("Bl\u00F6cke, die mehrfach vorkommen: Klartext %1 von %2")
+                .arg(GermanNumber(pass.RepeatedPlainBlocks()), GermanNumber(pass.Blocks()));
+        for (std::size_t m = 0; m < PictureModes().size(); ++m)
+            line += QStringLiteral(" \u2013 %1 %2")
+                        .arg(QLatin1String(PictureModes()[m].Name),
+                             GermanNumber(pass.EqualBlocks(m).RepeatedBlocks()));
+        return line + u'.';
+    };
+
+    // A logo: a flat ground, the same block again and again in ECB.
+    const PicturePass logo(engine, SamplePictures().front().Picture, RandomVector());
+    const QStringList logoLines = CheckLine(logo).split(u'\n');
+    QCOMPARE(logoLines.size(), 2);
+    QVERIFY(logoLines[0].startsWith(QStringLiteral("\u2714 Gepr\u00FCft")));
+    QCOMPARE(logoLines[1], counts(logo));
+    QVERIFY(logoLines[1].contains(QStringLiteral(" von 21.600 \u2013 ECB ")));
+    QCOMPARE(logo.EqualBlocks(Ecb).RepeatedBlocks(), logo.RepeatedPlainBlocks());
+    QVERIFY(logo.RepeatedPlainBlocks() > 10000);
+
+    // A photo has hardly any equal blocks, and the line says why ECB looks
+    // like noise there too.
+    const PicturePass photo(engine, NoisePicture(64, 3), RandomVector());
+    const QStringList photoLines = CheckLine(photo).split(u'\n');
+    QCOMPARE(photoLines.size(), 3);
+    QCOMPARE(photoLines[1], counts(photo));
+    QVERIFY(photoLines[1].startsWith(
+        QStringLiteral("Bl\u00F6cke, die mehrfach vorkommen: Klartext 0 von 2.048 \u2013 ECB 0")));
+    QVERIFY2(photoLines[2].contains(QStringLiteral("ECB verr\u00E4t nur gleiche Bl\u00F6cke")),
+             qPrintable(photoLines[2]));
+    QVERIFY(photoLines[2].contains(QStringLiteral("das ECB-Bild")));
+    QVERIFY(photoLines[2].contains(QStringLiteral("Rauschen")));
+}
+
+void PicturePassTest::aPointedBlockInLines() {
+    IDEAKey key;
+    IDEAEngine engine(&key);
+    QImage picture(3, 1, QImage::Format_RGBA8888);
+    picture.fill(QColor(1, 2, 3, 4));
+    const PicturePass pass(engine, picture, InitVector{{0, 0, 0, 0, 0, 0, 0, 1}});
+    const QStringList lines = PointedBlockLines(pass, 1).split(u'\n');
+    QCOMPARE(lines.size(), PointedBlockLineCount(PictureModes().size()));
+    QCOMPARE(lines[0], QStringLiteral("Block 2 von 2 \u00B7 Bytes 9\u201312 \u00B7 4 Bytes "
+                                      "Bilddaten, 4 F\u00FCllbytes (0x00) \u00B7 Pixel (2, 0)"));
+    QCOMPARE(lines[1], QStringLiteral("Klartext: 0x01 0x02 0x03 0x04 0x00 0x00 0x00 0x00"));
+    for (std::size_t m = 0; m < PictureModes().size(); ++m)
+        QCOMPARE(lines[static_cast<qsizetype>(m) + 2],
+                 (QLatin1String(PictureModes()[m].Name) + u':').leftJustified(10) +
+                     ByteGroups(pass.CipherBlock(m, 1)));
+    QCOMPARE(BlockAndPixels(pass, 0),
+             QStringLiteral("Block 1 von 2 \u00B7 Bytes 1\u20138 \u00B7 Pixel (0, 0) und (1, 0)"));
+
+    // Two equal blocks: each has one other in ECB.
+    QImage pair(4, 1, QImage::Format_RGBA8888);
+    pair.fill(QColor(9, 9, 9));
+    const PicturePass two(engine, pair, RandomVector());
+    QCOMPARE(EqualCipherBlocks(two, Ecb, 0),
+             QStringLiteral("1 anderer Block hat denselben ECB-Chiffretext (umrandet)."));
+    QVERIFY(PointedBlockLines(two, 1).split(u'\n')[static_cast<qsizetype>(Ecb) + 2].endsWith(
+        QStringLiteral(", ebenso 1 anderer Block (umrandet)")));
 }
 
 void PicturePassTest::everyFormatLoads_data() {
@@ -296,7 +430,7 @@ void PicturePassTest::savedPngCarriesTheVector() {
     const QString path = dir.filePath(QStringLiteral("cbc.png"));
     QImage picture(3, 3, QImage::Format_RGBX8888);
     picture.fill(QColor(9, 8, 7));
-    const CBCVector iv{{0x00, 0x1F, 0xA0, 0xFF, 0x12, 0x34, 0x56, 0x78}};
+    const InitVector iv{{0x00, 0x1F, 0xA0, 0xFF, 0x12, 0x34, 0x56, 0x78}};
     QCOMPARE(SavePicturePng(picture, path, &iv), QString());
     QImageReader reader(path);
     QCOMPARE(reader.format(), QByteArray("png"));
@@ -324,7 +458,7 @@ void PicturePassTest::hexDigits() {
         QCOMPARE(bytes[0], 0xAB);
     }
     QVERIFY(!BytesFromHex(QStringLiteral("\u0661\u0662ab"), bytes, 2));
-    QCOMPARE(VectorHex(CBCVector{{0, 1, 0xAB, 0xFF, 0x10, 0, 0, 9}}),
+    QCOMPARE(VectorHex(InitVector{{0, 1, 0xAB, 0xFF, 0x10, 0, 0, 9}}),
              QStringLiteral("0001ABFF10000009"));
 }
 

@@ -54,8 +54,9 @@ void HelpTest::f1OpensTheHelpBesideTheWindowAndEscapeClosesIt() {
     QTest::keyClicks(form->Memo1, QStringLiteral("ab"));
     QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("ab"));
     const QString text = help()->Browser->toPlainText();
-    for (const char* word : {"ECB", "Nullbytes", "CR und LF", "ganzen Sekunden", "gehalten",
-                             "Null-Schl\u00FCssel", "gleiche Gruppe", "Licht", "Unterstrichen"})
+    for (const char* word :
+         {"ECB", "Nullbytes", "CR und LF", "ganzen Sekunden", "gehalten", "Null-Schl\u00FCssel",
+          "gleiche Gruppe", "Hervorhebung", "Unterstrichen", "ECB im Bild"})
         QVERIFY2(text.contains(QString::fromUtf8(word)), word);
     QVERIFY(!help()->Browser->toHtml().contains(QStringLiteral("{{")));
 

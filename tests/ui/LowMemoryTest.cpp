@@ -100,7 +100,8 @@ void LowMemoryTest::aPictureWithoutMemoryKeepsThePictureInView() {
         } else {
             ++opened;
             QVERIFY(form.Label6->text().startsWith(QStringLiteral("\u2714")));
-            QCOMPARE(form.Current()->CBCPicture().size(), QSize(2048, 2048));
+            for (std::size_t m = 0; m < PictureModes().size(); ++m)
+                QCOMPARE(form.Current()->Picture(m).size(), QSize(2048, 2048));
             QVERIFY(form.Current()->Verified());
         }
     }

@@ -1,9 +1,13 @@
 #include "Helpers.h"
 #include "ScreenReader.h"
+#include "tests/ModeNamed.h"
 #include "tests/QtWarnings.h"
 #include "tests/text/Expected.h"
+#include "text/MarkColours.h"
 #include "text/PicturePass.h"
+#include "text/PictureWords.h"
 #include "ui/ApplicationTitle.h"
+#include "ui/Help.h"
 #include "ui/Main.h"
 #include "ui/Picture.h"
 
@@ -11,10 +15,12 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QMessageBox>
+#include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QUrl>
 
 #include <memory>
@@ -61,6 +67,17 @@ int CountColour(QWidget* widget, QRgb colour) {
     return n;
 }
 
+const std::size_t Ecb = ModeNamed("ECB");
+const std::size_t Cbc = ModeNamed("CBC");
+
+// Every picture of the window: the original, then the modes'.
+std::vector<PictureView*> AllViews(const TPictureForm* picture) {
+    std::vector<PictureView*> views{picture->View1};
+    for (const TPictureForm::ModeColumn& column : picture->ModeColumns())
+        views.push_back(column.View);
+    return views;
+}
+
 } // namespace
 
 // The picture window, on its own and from the main window.
@@ -77,19 +94,21 @@ private slots:
 
     void opensOnceFromTheButtonAndItsAccelerators();
     void theButtonSitsRightOfTheNoticeAndStays();
-    void showsThePictureAndBothCiphertexts();
+    void showsThePictureAndEveryCiphertext();
     void pointingNamesAndMarksTheBlock();
     void theArrowKeysPointToo();
     void aNewKeyRenewsThePictures();
     void badFilesGetAMessageAndKeepThePicture();
     void droppedFilesOpen();
-    void savesTheCbcPictureWithItsVector();
-    void helpSaysHowPicturesBecomeBytes();
+    void savesEachModesPictureWithItsVector();
+    void helpOpensAtTheSectionOnTheWindow();
     void picturesAreImagesNamedByTheirCaptions();
     void theLinesOfTextAreText();
     void anArrowKeyIsToldAsAChangeOfThePicture();
     void escapeClosesTheWindowFromAnyFocus();
     void theControlsDescribeThemselves();
+    void theLayoutKeepsItsSizeWhenThePictureChanges();
+    void theMessageIsReadableInADarkScheme();
 
 private:
     TPictureForm* openPictureWindow();
@@ -169,28 +188,40 @@ void PictureWindowTest::theButtonSitsRightOfTheNoticeAndStays() {
     QCOMPARE(form->Label1->pos(), QPoint(256, 8));
 }
 
-void PictureWindowTest::showsThePictureAndBothCiphertexts() {
+void PictureWindowTest::showsThePictureAndEveryCiphertext() {
     TPictureForm* picture = openPictureWindow();
     QVERIFY(picture);
     const PicturePass* pass = picture->Current();
     QVERIFY(pass);
     QVERIFY(picture->ComboBox1->count() >= 2);
     QCOMPARE(picture->View1->Picture(), pass->Original());
-    QCOMPARE(picture->View2->Picture(), pass->ECBPicture());
-    QCOMPARE(picture->View3->Picture(), pass->CBCPicture());
-    QCOMPARE(picture->View3->Note(), QStringLiteral("IV: ") + VectorHex(pass->Vector()));
+    // A column for each mode of the table, in its order, under its caption.
+    QCOMPARE(picture->ModeColumns().size(), PictureModes().size());
+    for (std::size_t m = 0; m < PictureModes().size(); ++m) {
+        const PictureMode& mode = PictureModes()[m];
+        QCOMPARE(picture->ModeView(m)->Picture(), pass->Picture(m));
+        QCOMPARE(picture->ModeColumns()[m].Caption->text(),
+                 QStringLiteral("IDEA im %1-Modus").arg(QLatin1String(mode.Name)));
+        QCOMPARE(picture->ModeView(m)->Note(),
+                 mode.TakesVector ? QStringLiteral("IV: ") + VectorHex(pass->Vector()) : QString());
+    }
+    // The check line: the decipher check, and what the pictures show, counted.
+    QCOMPARE(picture->Label6->text(), CheckLine(*pass));
     QVERIFY(picture->Label6->text().startsWith(QStringLiteral("\u2714 Gepr\u00FCft")));
 
     // Under the zero key, as the main window's notice says.
     IDEAKey zero;
     IDEAEngine engine(&zero);
     const PicturePass expected(engine, pass->Original(), pass->Vector());
-    QCOMPARE(pass->ECBPicture(), expected.ECBPicture());
-    QCOMPARE(pass->CBCPicture(), expected.CBCPicture());
+    for (std::size_t m = 0; m < PictureModes().size(); ++m)
+        QCOMPARE(pass->Picture(m), expected.Picture(m));
 
     // Drawn as they are, enlarged without smoothing: each pixel's colour
-    // where the view shows it.
-    for (PictureView* view : {picture->View1, picture->View2, picture->View3}) {
+    // where the view shows it, in a window wide enough for every picture at
+    // its size (the offscreen screen is not).
+    picture->resize(22 + static_cast<int>(AllViews(picture).size()) * 256, picture->height());
+    QTRY_VERIFY(picture->ModeView(0)->width() >= 240);
+    for (PictureView* view : AllViews(picture)) {
         QVERIFY(view->PictureRect().width() >= view->Picture().width());
         const QImage shown = view->grab().toImage();
         for (const QPoint p : {QPoint(0, 0), QPoint(17, 33), QPoint(120, 90), QPoint(239, 179)}) {
@@ -203,6 +234,7 @@ void PictureWindowTest::showsThePictureAndBothCiphertexts() {
     picture->ComboBox1->setCurrentIndex(1);
     QVERIFY(picture->Current()->Original() != expected.Original());
     QCOMPARE(picture->View1->Picture(), picture->Current()->Original());
+    QCOMPARE(picture->Label6->text(), CheckLine(*picture->Current()));
 }
 
 void PictureWindowTest::pointingNamesAndMarksTheBlock() {
@@ -212,71 +244,90 @@ void PictureWindowTest::pointingNamesAndMarksTheBlock() {
     TPictureForm* picture = openPictureWindow();
     QVERIFY(picture);
     const PicturePass* pass = picture->Current();
-    // The sample's flat ground: many blocks of the same ciphertext.
-    const QPoint pixel(10, 4);
+    // The sample's flat ground: many blocks of the same ciphertext. The
+    // pictures may be reduced to fit the small screen: the pixel pointed at
+    // is the one under the screen point of (10, 4).
+    PictureView* ecb = picture->ModeView(Ecb);
+    const QPoint pixel = ecb->PixelAt(ecb->PositionOf(QPoint(10, 4)));
+    QVERIFY((pixel - QPoint(10, 4)).manhattanLength() <= 1);
     const qint64 block = pass->BlockAt(pixel);
-    const auto equal = pass->EqualECBBlocks(block);
-    QVERIFY(equal.size() > 100);
+    const qint64 others = pass->EqualBlocks(Ecb).SetSize(pass->SetOf(Ecb, block)) - 1;
+    QVERIFY(others > 100);
 
     const QRgb outline = qRgb(0xFF, 0x00, 0xFF);
     const QRgb mark = qRgb(0xE0, 0x00, 0x00);
-    QCOMPARE(CountColour(picture->View2, outline), 0);
-    QTest::mouseMove(picture->View2, picture->View2->PositionOf(pixel));
+    QCOMPARE(CountColour(ecb, outline), 0);
+    QTest::mouseMove(ecb, ecb->PositionOf(pixel));
+    // Blocks and bytes counted from 1, as the memos count them.
+    const int left = pixel.x() / 2 * 2;
     QTRY_VERIFY(picture->Label7->text().startsWith(
-        QStringLiteral("Block %1 von %2, Pixel (10, 4) und (11, 4)")
-            .arg(GermanNumber(block), GermanNumber(pass->Blocks()))));
+        QStringLiteral("Block %1 von %2 \u00B7 Bytes %3\u2013%4 \u00B7 Pixel (%5, %7) und (%6, %7)")
+            .arg(GermanNumber(block + 1), GermanNumber(pass->Blocks()), GermanNumber(block * 8 + 1),
+                 GermanNumber(block * 8 + 8))
+            .arg(left)
+            .arg(left + 1)
+            .arg(pixel.y())));
     const QString text = picture->Label7->text();
+    QCOMPARE(text, PointedBlockLines(*pass, block));
     QVERIFY(text.contains(QStringLiteral("Klartext: 0x00 0x80 0xC0 0xFF 0x00 0x80 0xC0 0xFF")));
-    QVERIFY(
-        text.contains(QStringLiteral("ECB:      ") + HexGroups(pass->ECBBlock(block)).trimmed()));
-    QVERIFY(text.contains(QStringLiteral("%1 andere Bl\u00F6cke")
-                              .arg(GermanNumber(static_cast<qint64>(equal.size()) - 1))));
-    // Marked in all three; the equal ones outlined in the ECB picture only.
-    for (PictureView* view : {picture->View1, picture->View2, picture->View3})
+    QVERIFY(text.contains(QStringLiteral("ECB:      ") +
+                          HexGroups(pass->CipherBlock(Ecb, block)).trimmed()));
+    QVERIFY(text.contains(
+        QStringLiteral(", ebenso %1 andere Bl\u00F6cke (umrandet)").arg(GermanNumber(others))));
+    // Marked in all pictures; the equal ones outlined in the pictures whose
+    // ciphertext repeats them, ECB's.
+    for (PictureView* view : AllViews(picture))
         QVERIFY(CountColour(view, mark) > 0);
-    QVERIFY(CountColour(picture->View2, outline) > 0);
+    QVERIFY(CountColour(ecb, outline) > 0);
     QCOMPARE(CountColour(picture->View1, outline), 0);
-    QCOMPARE(CountColour(picture->View3, outline), 0);
+    for (std::size_t m = 0; m < PictureModes().size(); ++m)
+        if (pass->SetOf(m, block) < 0)
+            QCOMPARE(CountColour(picture->ModeView(m), outline), 0);
 
     // The keyhole's black is a block of its own kind: fewer equals.
     // The window may be reduced to fit a small screen: the pixel pointed at
     // is the one under the screen point nearest the keyhole's centre.
     const QPoint keyhole(116, 116);
-    const QPoint pointed = picture->View3->PixelAt(picture->View3->PositionOf(keyhole));
+    PictureView* cbc = picture->ModeView(Cbc);
+    const QPoint pointed = cbc->PixelAt(cbc->PositionOf(keyhole));
     QVERIFY((pointed - keyhole).manhattanLength() <= 2);
-    QTest::mouseMove(picture->View3, picture->View3->PositionOf(keyhole));
+    QTest::mouseMove(cbc, cbc->PositionOf(keyhole));
     QTRY_VERIFY(picture->Label7->text().contains(
         QStringLiteral("Pixel (%1, %2)").arg(pointed.x()).arg(pointed.y())));
-    QVERIFY(!picture->Label7->text().contains(GermanNumber(static_cast<qint64>(equal.size()) - 1) +
-                                              QStringLiteral(" andere")));
+    QVERIFY(!picture->Label7->text().contains(GermanNumber(others) + QStringLiteral(" andere")));
 
     // Away from the pictures, the marks go.
-    QTest::mouseMove(picture->View2, QPoint(1, picture->View2->height() - 1));
-    QTRY_COMPARE(CountColour(picture->View2, outline), 0);
+    QTest::mouseMove(ecb, QPoint(1, ecb->height() - 1));
+    QTRY_COMPARE(CountColour(ecb, outline), 0);
     QVERIFY(picture->Label7->text().startsWith(QStringLiteral("Zeigen Sie")));
 }
 
 void PictureWindowTest::theArrowKeysPointToo() {
     TPictureForm* picture = openPictureWindow();
     QVERIFY(picture);
-    picture->View2->setFocus();
-    QTest::keyClick(picture->View2, Qt::Key_Right);
-    QVERIFY(picture->Label7->text().startsWith(QStringLiteral("Block 0 von")));
-    QTest::keyClick(picture->View2, Qt::Key_Right);
-    QTest::keyClick(picture->View2, Qt::Key_Down);
+    PictureView* first = picture->ModeView(0);
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Right);
+    QVERIFY(picture->Label7->text().startsWith(
+        QStringLiteral("Block 1 von 21.600 \u00B7 Bytes 1\u20138")));
+    QTest::keyClick(first, Qt::Key_Right);
+    QTest::keyClick(first, Qt::Key_Down);
     QVERIFY(picture->Label7->text().contains(QStringLiteral("Pixel (2, 1) und (3, 1)")));
-    QTest::keyClick(picture->View2, Qt::Key_Left);
-    QTest::keyClick(picture->View2, Qt::Key_Left);
+    QTest::keyClick(first, Qt::Key_Left);
+    QTest::keyClick(first, Qt::Key_Left);
     QVERIFY(picture->Label7->text().contains(QStringLiteral("Pixel (0, 1) und (1, 1)")));
-    QTest::keyClick(picture->View2, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), picture->View3);
+    // Tab goes from picture to picture, in the order of their columns.
+    for (std::size_t m = 1; m < PictureModes().size(); ++m) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), picture->ModeView(m));
+    }
 }
 
 void PictureWindowTest::aNewKeyRenewsThePictures() {
     TPictureForm* picture = openPictureWindow();
     QVERIFY(picture);
-    const QImage zeroEcb = picture->Current()->ECBPicture();
-    const CBCVector firstVector = picture->Current()->Vector();
+    const QImage zeroEcb = picture->Current()->Picture(Ecb);
+    const InitVector firstVector = picture->Current()->Vector();
 
     FakeClock::UseGaps(7, VariedGaps());
     WhenModal([](QWidget* modal) {
@@ -285,13 +336,14 @@ void PictureWindowTest::aNewKeyRenewsThePictures() {
     });
     QTest::mouseClick(form->Button2, Qt::LeftButton);
     const PicturePass* pass = picture->Current();
-    QVERIFY(pass->ECBPicture() != zeroEcb);
+    QVERIFY(pass->Picture(Ecb) != zeroEcb);
     QVERIFY(!(pass->Vector() == firstVector));
     IDEAEngine engine(&form->Key);
     const PicturePass expected(engine, pass->Original(), pass->Vector());
-    QCOMPARE(pass->ECBPicture(), expected.ECBPicture());
-    QCOMPARE(pass->CBCPicture(), expected.CBCPicture());
-    QCOMPARE(picture->View2->Picture(), pass->ECBPicture());
+    for (std::size_t m = 0; m < PictureModes().size(); ++m) {
+        QCOMPARE(pass->Picture(m), expected.Picture(m));
+        QCOMPARE(picture->ModeView(m)->Picture(), pass->Picture(m));
+    }
     QVERIFY(pass->Verified());
 }
 
@@ -365,55 +417,77 @@ void PictureWindowTest::droppedFilesOpen() {
     QCOMPARE(picture->Current()->Original().size(), QSize(1, 1));
 }
 
-void PictureWindowTest::savesTheCbcPictureWithItsVector() {
+void PictureWindowTest::savesEachModesPictureWithItsVector() {
     TPictureForm* picture = openPictureWindow();
     QVERIFY(picture);
+    // The menu offers each mode's picture, each entry with a letter of its own.
+    const QList<QAction*> entries = picture->Button2->menu()->actions();
+    QCOMPARE(entries.size(), static_cast<qsizetype>(PictureModes().size()));
+    QString letters;
+    for (qsizetype m = 0; m < entries.size(); ++m) {
+        const QString text = entries[m]->text();
+        QVERIFY2(QString(text).remove(u'&').startsWith(QLatin1String(PictureModes()[m].Name)),
+                 qPrintable(text));
+        const qsizetype amp = text.indexOf(u'&');
+        QVERIFY(amp >= 0);
+        QVERIFY(!letters.contains(text[amp + 1].toLower()));
+        letters += text[amp + 1].toLower();
+    }
     QTemporaryDir dir;
-    const QString cbc = dir.filePath(QStringLiteral("cbc.png"));
-    const QString ecb = dir.filePath(QStringLiteral("ecb.png"));
-    QVERIFY(picture->SavePicture(TPictureForm::Mode::CBC, cbc));
-    QVERIFY(picture->SavePicture(TPictureForm::Mode::ECB, ecb));
-    QImageReader reader(cbc);
-    QCOMPARE(reader.text(QStringLiteral("IV")), VectorHex(picture->Current()->Vector()));
-    QCOMPARE(reader.read().convertToFormat(QImage::Format_RGBX8888),
-             picture->Current()->CBCPicture());
-    QCOMPARE(QImage(ecb).convertToFormat(QImage::Format_RGBX8888),
-             picture->Current()->ECBPicture());
-
-    QVERIFY(
-        !picture->SavePicture(TPictureForm::Mode::ECB, dir.filePath(QStringLiteral("no/x.png"))));
+    for (std::size_t m = 0; m < PictureModes().size(); ++m) {
+        const QString file = dir.filePath(ModeOption(PictureModes()[m]) + ".png");
+        QVERIFY(picture->SavePicture(m, file));
+        QImageReader reader(file);
+        QCOMPARE(reader.text(QStringLiteral("IV")), PictureModes()[m].TakesVector
+                                                        ? VectorHex(picture->Current()->Vector())
+                                                        : QString());
+        QCOMPARE(reader.read().convertToFormat(QImage::Format_RGBX8888),
+                 picture->Current()->Picture(m));
+    }
+    QVERIFY(!picture->SavePicture(Ecb, dir.filePath(QStringLiteral("no/x.png"))));
     QVERIFY(picture->Label8->isVisible());
 }
 
-void PictureWindowTest::helpSaysHowPicturesBecomeBytes() {
+void PictureWindowTest::helpOpensAtTheSectionOnTheWindow() {
     TPictureForm* picture = openPictureWindow();
     QVERIFY(picture);
-    QString shown;
-    WhenModal([&](QWidget* modal) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-            shown = box->text();
-        modal->close();
-    });
     QTest::mouseClick(picture->Button3, Qt::LeftButton);
-    QCOMPARE(shown, TPictureForm::HelpText());
-    for (const char* says : {"RGBA", "Zeile für Zeile", "Null-Bytes", "A ist immer 255"})
-        QVERIFY2(shown.contains(QString::fromUtf8(says)), says);
+    auto* help = form->findChild<THelpForm*>();
+    QVERIFY(help && help->isVisible());
+    // The section's heading at the top, the caret at it for a screen reader.
+    QTextCursor caret = help->Browser->textCursor();
+    caret.select(QTextCursor::BlockUnderCursor);
+    QVERIFY2(caret.selectedText().contains(QStringLiteral("ECB im Bild")),
+             qPrintable(caret.selectedText()));
+    QVERIFY(help->Browser->verticalScrollBar()->value() > 0);
+    const QRect heading = help->Browser->cursorRect();
+    QVERIFY(heading.top() >= 0 && heading.top() < 40);
+    // It says how a picture becomes bytes, and each mode as the table does.
+    const QString text = help->Browser->toPlainText();
+    for (const char* says :
+         {"RGBA", "Zeile für Zeile", "Nullbytes", "A ist immer 255", "IV", "Null-Schlüssel"})
+        QVERIFY2(text.contains(QString::fromUtf8(says)), says);
+    for (const PictureMode& mode : PictureModes())
+        QVERIFY2(text.contains(QString::fromUtf16(mode.Explanation)), mode.Name);
 }
 
 void PictureWindowTest::picturesAreImagesNamedByTheirCaptions() {
     TPictureForm* picture = openPictureWindow();
     QVERIFY(picture);
     const PicturePass* pass = picture->Current();
-    const struct {
+    struct Shown {
         QLabel* Caption;
         PictureView* View;
         QString Shows;
-    } pictures[] = {
-        {picture->Label2, picture->View1,
-         QStringLiteral("Beispiel: Vorh\u00E4ngeschloss, 240 \u00D7 180")},
-        {picture->Label3, picture->View2, QStringLiteral("ECB-Modus")},
-        {picture->Label4, picture->View3, QStringLiteral("IV ") + VectorHex(pass->Vector())},
     };
+    std::vector<Shown> pictures{{picture->Label2, picture->View1,
+                                 QStringLiteral("Beispiel: Vorh\u00E4ngeschloss, 240 \u00D7 180")}};
+    for (std::size_t m = 0; m < PictureModes().size(); ++m)
+        pictures.push_back(
+            {picture->ModeColumns()[m].Caption, picture->ModeView(m),
+             PictureModes()[m].TakesVector
+                 ? QStringLiteral("IV ") + VectorHex(pass->Vector())
+                 : QStringLiteral("%1-Modus").arg(QLatin1String(PictureModes()[m].Name))});
     for (const auto& [caption, view, shows] : pictures) {
         QAccessibleInterface* image = QAccessible::queryAccessibleInterface(view);
         QVERIFY(image);
@@ -448,7 +522,8 @@ void PictureWindowTest::theLinesOfTextAreText() {
     TPictureForm* picture = openPictureWindow();
     QVERIFY(picture);
     // The vector under the CBC picture: a child of it, read as text.
-    QAccessibleInterface* cbc = QAccessible::queryAccessibleInterface(picture->View3);
+    PictureView* cbcView = picture->ModeView(Cbc);
+    QAccessibleInterface* cbc = QAccessible::queryAccessibleInterface(cbcView);
     QCOMPARE(QAccessible::queryAccessibleInterface(picture->View1)->childCount(), 0);
     QCOMPARE(cbc->childCount(), 1);
     QAccessibleInterface* vector = cbc->child(0);
@@ -460,13 +535,12 @@ void PictureWindowTest::theLinesOfTextAreText() {
     QCOMPARE(vector->text(QAccessible::Name), note);
     QVERIFY(vector->textInterface());
     QCOMPARE(vector->textInterface()->text(0, vector->textInterface()->characterCount()), note);
-    QVERIFY(picture->View3->rect().contains(picture->View3->NoteRect()));
-    QCOMPARE(vector->rect().topLeft(),
-             picture->View3->mapToGlobal(picture->View3->NoteRect().topLeft()));
+    QVERIFY(cbcView->rect().contains(cbcView->NoteRect()));
+    QCOMPARE(vector->rect().topLeft(), cbcView->mapToGlobal(cbcView->NoteRect().topLeft()));
 
     // The status lines, read as text as well as by name.
-    picture->View2->setFocus();
-    QTest::keyClick(picture->View2, Qt::Key_Right);
+    picture->ModeView(Ecb)->setFocus();
+    QTest::keyClick(picture->ModeView(Ecb), Qt::Key_Right);
     for (QLabel* line : {picture->Label6, picture->Label7}) {
         QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(line);
         QCOMPARE(shown->text(QAccessible::Name), line->text());
@@ -474,7 +548,7 @@ void PictureWindowTest::theLinesOfTextAreText() {
         QVERIFY(text);
         QCOMPARE(text->text(0, text->characterCount()), line->text());
     }
-    QVERIFY(picture->Label7->text().startsWith(QStringLiteral("Block 0 von")));
+    QVERIFY(picture->Label7->text().startsWith(QStringLiteral("Block 1 von")));
 }
 
 void PictureWindowTest::anArrowKeyIsToldAsAChangeOfThePicture() {
@@ -485,25 +559,27 @@ void PictureWindowTest::anArrowKeyIsToldAsAChangeOfThePicture() {
     QVERIFY(picture->Label7->text().contains(QStringLiteral("Maus")));
     QVERIFY(picture->Label7->text().contains(QStringLiteral("Pfeiltasten")));
 
-    picture->View2->setFocus();
-    QAccessibleInterface* ecb = QAccessible::queryAccessibleInterface(picture->View2);
+    PictureView* ecbView = picture->ModeView(Ecb);
+    ecbView->setFocus();
+    QAccessibleInterface* ecb = QAccessible::queryAccessibleInterface(ecbView);
     QVERIFY(ecb->state().focused);
     const auto expected = [&](const char* pixels, qint64 block) {
-        return QStringLiteral("Block %1 von %2, Pixel %3: ECB %4. ")
-            .arg(GermanNumber(block), GermanNumber(pass->Blocks()), QLatin1String(pixels),
-                 HexGroups(pass->ECBBlock(block)).trimmed());
+        return QStringLiteral("Block %1 von %2 \u00B7 Bytes %3\u2013%4 \u00B7 Pixel %5: ECB %6. ")
+            .arg(GermanNumber(block + 1), GermanNumber(pass->Blocks()), GermanNumber(block * 8 + 1),
+                 GermanNumber(block * 8 + 8), QLatin1String(pixels),
+                 HexGroups(pass->CipherBlock(Ecb, block)).trimmed());
     };
-    QTest::keyClick(picture->View2, Qt::Key_Right);
+    QTest::keyClick(ecbView, Qt::Key_Right);
     const QString first = ecb->text(QAccessible::Description);
     QVERIFY2(first.startsWith(expected("(0, 0) und (1, 0)", 0)), qPrintable(first));
     QVERIFY(first.contains(QStringLiteral("denselben ECB-Chiffretext")));
 
     ScreenReader::Forget();
-    QTest::keyClick(picture->View2, Qt::Key_Down);
+    QTest::keyClick(ecbView, Qt::Key_Down);
     const QString second = ecb->text(QAccessible::Description);
     QVERIFY2(second.startsWith(expected("(0, 1) und (1, 1)", pass->BlockAt({0, 1}))),
              qPrintable(second));
-    const auto heard = ScreenReader::Of(picture->View2, QAccessible::DescriptionChanged);
+    const auto heard = ScreenReader::Of(ecbView, QAccessible::DescriptionChanged);
     QCOMPARE(heard.size(), 1);
     QCOMPARE(heard.front().Description, second);
     // The other pictures tell the same block in their own bytes.
@@ -511,24 +587,30 @@ void PictureWindowTest::anArrowKeyIsToldAsAChangeOfThePicture() {
                 ->text(QAccessible::Description)
                 .endsWith(QStringLiteral("Klartext ") +
                           HexGroups(pass->PlainBlock(pass->BlockAt({0, 1}))).trimmed()));
-    QVERIFY(QAccessible::queryAccessibleInterface(picture->View3)
-                ->text(QAccessible::Description)
-                .endsWith(QStringLiteral("CBC ") +
-                          HexGroups(pass->CBCBlock(pass->BlockAt({0, 1}))).trimmed()));
+    for (std::size_t m = 0; m < PictureModes().size(); ++m)
+        QVERIFY(QAccessible::queryAccessibleInterface(picture->ModeView(m))
+                    ->text(QAccessible::Description)
+                    .contains(QStringLiteral(": %1 ").arg(QLatin1String(PictureModes()[m].Name)) +
+                              HexGroups(pass->CipherBlock(m, pass->BlockAt({0, 1}))).trimmed() +
+                              QStringLiteral(". ")));
 }
 
 void PictureWindowTest::escapeClosesTheWindowFromAnyFocus() {
-    for (const char* name :
-         {"ComboBox1", "Button1", "Button2", "Button3", "View1", "View2", "View3"}) {
+    QStringList names{QStringLiteral("ComboBox1"), QStringLiteral("Button1"),
+                      QStringLiteral("Button2"), QStringLiteral("Button3"),
+                      QStringLiteral("View1")};
+    for (std::size_t m = 0; m < PictureModes().size(); ++m)
+        names << QStringLiteral("View%1").arg(m + 2);
+    for (const QString& name : names) {
         TPictureForm* picture = openPictureWindow();
         QVERIFY(picture);
-        auto* focused = picture->findChild<QWidget*>(QLatin1String(name));
+        auto* focused = picture->findChild<QWidget*>(name);
         QVERIFY(focused);
         QApplication::setActiveWindow(picture);
         focused->setFocus();
         QCOMPARE(QApplication::focusWidget(), focused);
         QTest::keyClick(focused, Qt::Key_Escape);
-        QTRY_VERIFY2(!form->PictureForm(), name);
+        QTRY_VERIFY2(!form->PictureForm(), qPrintable(name));
         QVERIFY(form->isVisible());
     }
 }
@@ -546,6 +628,62 @@ void PictureWindowTest::theControlsDescribeThemselves() {
         QVERIFY2(description.contains(QLatin1String(says)), qPrintable(description));
         QCOMPARE(control->toolTip(), description);
     }
+}
+
+void PictureWindowTest::theLayoutKeepsItsSizeWhenThePictureChanges() {
+    TPictureForm* picture = openPictureWindow();
+    QVERIFY(picture);
+    QTemporaryDir dir;
+    QImage wide(400, 50, QImage::Format_RGB32);
+    wide.fill(Qt::darkGreen);
+    const QString file =
+        WritePicture(dir, QStringLiteral("ein-recht-langer-name-fuer-ein-bild.png"), wide);
+    const auto places = [&] {
+        QStringList where;
+        for (QWidget* w : picture->findChildren<QWidget*>())
+            if (w->parentWidget() == picture)
+                where << QStringLiteral("%1 %2,%3 %4x%5")
+                             .arg(w->objectName())
+                             .arg(w->x())
+                             .arg(w->y())
+                             .arg(w->width())
+                             .arg(w->height());
+        return where;
+    };
+    const QStringList before = places();
+    const auto keepsItsPlaces = [&](const char* after) {
+        QApplication::processEvents();
+        QVERIFY2(places() == before, after);
+    };
+    picture->ComboBox1->setCurrentIndex(1);
+    keepsItsPlaces("another sample");
+    picture->OpenFile(file);
+    keepsItsPlaces("a file of another shape");
+    picture->ModeView(0)->setFocus();
+    QTest::keyClick(picture->ModeView(0), Qt::Key_Right);
+    keepsItsPlaces("a block pointed at");
+    picture->OpenFile(dir.filePath(QStringLiteral("fehlt.png")));
+    QVERIFY(picture->Label8->isVisible());
+    keepsItsPlaces("a message");
+    picture->ComboBox1->setCurrentIndex(0);
+    QVERIFY(picture->Label8->isHidden());
+    keepsItsPlaces("the message gone");
+}
+
+void PictureWindowTest::theMessageIsReadableInADarkScheme() {
+    TPictureForm* picture = openPictureWindow();
+    QVERIFY(picture);
+    const auto contrast = [&] {
+        return ContrastRatio(picture->Label8->palette().color(QPalette::WindowText),
+                             picture->palette().color(QPalette::Window));
+    };
+    QVERIFY(contrast() >= ReadableContrast);
+    QPalette dark = picture->palette();
+    dark.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    picture->setPalette(dark);
+    QVERIFY2(contrast() >= ReadableContrast,
+             qPrintable(picture->Label8->palette().color(QPalette::WindowText).name()));
 }
 
 QTEST_MAIN(PictureWindowTest)
