@@ -183,7 +183,7 @@ QImage LettersPicture() {
 } // namespace
 
 std::vector<SamplePicture> SamplePictures() {
-    return {{QStringLiteral("Beispiel: Vorhängeschloss"), PadlockPicture()},
+    return {{QStringLiteral("Beispiel: Vorh\u00E4ngeschloss"), PadlockPicture()},
             {QStringLiteral("Beispiel: Buchstaben"), LettersPicture()}};
 }
 

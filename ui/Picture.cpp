@@ -236,7 +236,7 @@ void TPictureForm::Button1Click(QObject* /*Sender*/) {
     for (const QByteArray& format : PictureFormats())
         patterns << QStringLiteral("*.%1").arg(QString::fromLatin1(format));
     const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Bild öffnen"), QString(),
+        this, QStringLiteral("Bild \u00F6ffnen"), QString(),
         QStringLiteral("Bilder (%1);;Alle Dateien (*)").arg(patterns.join(u' ')));
     if (!path.isEmpty())
         OpenFile(path);

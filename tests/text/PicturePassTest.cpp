@@ -368,9 +368,9 @@ void PicturePassTest::badInputGetsAMessage_data() {
     const QByteArray png = Encoded(picture, "png");
     QTest::newRow("text") << QByteArray("Das ist kein Bild.\n") << "kein Bild";
     QTest::newRow("empty") << QByteArray() << "leer";
-    QTest::newRow("truncated png") << png.left(png.size() / 2) << "unvollständig";
-    QTest::newRow("only the png header") << png.left(40) << "unvollständig";
-    QTest::newRow("header claims 100000 x 100000") << PngClaiming(100000, 100000) << "zu groß";
+    QTest::newRow("truncated png") << png.left(png.size() / 2) << "unvollst\u00E4ndig";
+    QTest::newRow("only the png header") << png.left(40) << "unvollst\u00E4ndig";
+    QTest::newRow("header claims 100000 x 100000") << PngClaiming(100000, 100000) << "zu gro\u00DF";
 }
 
 void PicturePassTest::badInputGetsAMessage() {
@@ -394,9 +394,10 @@ void PicturePassTest::badInputGetsAMessage() {
 
 void PicturePassTest::theLimitIsCheckedBeforeDecoding() {
     // The header alone decides: the file's data are those of 4 x 4 pixels.
-    QVERIFY(Load(PngClaiming(100, 101), 10000).Error.contains(QStringLiteral("zu groß")));
+    QVERIFY(Load(PngClaiming(100, 101), 10000).Error.contains(QStringLiteral("zu gro\u00DF")));
     // At the limit the file is decoded, and found short of data.
-    QVERIFY(Load(PngClaiming(100, 100), 10000).Error.contains(QStringLiteral("unvollständig")));
+    QVERIFY(
+        Load(PngClaiming(100, 100), 10000).Error.contains(QStringLiteral("unvollst\u00E4ndig")));
     QImage picture(100, 100, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     QVERIFY(!Load(Encoded(picture, "png"), 10000).Picture.isNull());
@@ -422,7 +423,7 @@ void PicturePassTest::theLargestPictureLoads() {
     const LoadedPicture loaded = Load(Encoded(largest, "png"));
     QCOMPARE(loaded.Error, QString());
     QCOMPARE(loaded.Picture.size(), QSize(8192, 8192));
-    QVERIFY(Load(PngClaiming(8192, 8193)).Error.contains(QStringLiteral("zu groß")));
+    QVERIFY(Load(PngClaiming(8192, 8193)).Error.contains(QStringLiteral("zu gro\u00DF")));
 }
 
 void PicturePassTest::savedPngCarriesTheVector() {

@@ -464,8 +464,8 @@ void PictureWindowTest::helpOpensAtTheSectionOnTheWindow() {
     QVERIFY(heading.top() >= 0 && heading.top() < 40);
     // It says how a picture becomes bytes, and each mode as the table does.
     const QString text = help->Browser->toPlainText();
-    for (const char* says :
-         {"RGBA", "Zeile für Zeile", "Nullbytes", "A ist immer 255", "IV", "Null-Schlüssel"})
+    for (const char* says : {"RGBA", "Zeile f\u00FCr Zeile", "Nullbytes", "A ist immer 255", "IV",
+                             "Null-Schl\u00FCssel"})
         QVERIFY2(text.contains(QString::fromUtf8(says)), says);
     for (const PictureMode& mode : PictureModes())
         QVERIFY2(text.contains(QString::fromUtf16(mode.Explanation)), mode.Name);
