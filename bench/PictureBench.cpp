@@ -249,7 +249,9 @@ struct LargestPictures {
 // ECB picture: the window names the block and marks it and its equals
 // (state.range(0): flat, logo, noise); with state.range(1) the window's
 // pictures are drawn again as well. Two blocks of the same kind in turn,
-// so that every step points at another block.
+// so that every step points at another block; with state.range(2), on the
+// logo, its ground and its disc in turn, so that every step points at
+// another set of equal blocks.
 void BM_PointAtTheLargestPicture(benchmark::State& state) {
     static LargestPictures pictures;
     IDEAKey key;
@@ -269,7 +271,9 @@ void BM_PointAtTheLargestPicture(benchmark::State& state) {
     for (PictureView* view : views)
         view->repaint();
     // Near the top left corner, on the ground of every kind.
-    const QPoint pixels[] = {ecb->PositionOf({400, 300}), ecb->PositionOf({900, 600})};
+    const bool across = state.range(2) != 0;
+    const QPoint pixels[] = {ecb->PositionOf({400, 300}),
+                             ecb->PositionOf(across ? QPoint(4096, 4096) : QPoint(900, 600))};
     int turn = 0;
     for (auto _ : state) {
         const QPoint at = pixels[turn++ % 2];
@@ -292,8 +296,9 @@ BENCHMARK(BM_PictureCTREncrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_CommandLineBesideConvert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_WindowOpensPhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PointAtTheLargestPicture)
-    ->ArgNames({"kind", "draw"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"kind", "draw", "across"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0}})
+    ->Args({1, 1, 1})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
     ->MinTime(1);

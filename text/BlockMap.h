@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 // How the three memos of a pass line up, without any widget: the characters
@@ -105,6 +106,9 @@ public:
     const std::uint32_t* SetBegin(int set) const;
     const std::uint32_t* SetEnd(int set) const;
     qsizetype SetSize(int set) const { return SetEnd(set) - SetBegin(set); }
+    // The set of every block, as SetOf gives it; empty where no block has an
+    // equal. For a look at many blocks at once.
+    std::span<const int> Sets() const { return setOf; }
     bool Changed(qsizetype block) const {
         return !changed.empty() && changed[static_cast<std::size_t>(block)] != 0;
     }

@@ -112,7 +112,7 @@ public:
 
 private:
     PicturePass(IDEAEngine& engine, const QImage& picture, const InitVector& iv,
-                const std::vector<bool>& chosen, bool grouped);
+                const std::vector<bool>& chosen, bool group);
 
     struct ModePass {
         bool Chosen = false;

@@ -315,7 +315,12 @@ void TPictureForm::PointAt(QPoint pixel) {
                 return CoveredBlocks(shown->Original().size(), screen, shown->EqualBlocks(m), set,
                                      block, eachBlock);
             };
-        columns[m].View->SetMarks(mark, std::move(equal));
+        // A large set looks the same from each of its blocks: its outline,
+        // drawn once, stays while the pointer moves over it.
+        PictureView* view = columns[m].View;
+        const bool whole = set >= 0 && CoversWholeSet(shown->EqualBlocks(m).SetSize(set),
+                                                      view->PictureRect().size(), false);
+        view->SetMarks(mark, std::move(equal), whole ? set : -1);
     }
     Label7->setText(PointedBlockLines(*pass, block));
     // The focused picture's description follows the pointed block, so that
