@@ -13,20 +13,25 @@ mkdir -p "$artifacts"
 # shellcheck source=x-session.sh
 source "$(dirname "$0")/x-session.sh"
 
-"$kolvane" >"$work/kolvane.log" 2>&1 &
-kolvane_pid=$!
-pids+=($kolvane_pid)
-
-main=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tambrel - Kolvane$' | head -n1) ||
-    fail "no main window"
-xdotool windowactivate --sync "$main"
-xdotool key alt+b
-picture=$(timeout 15 xdotool search --sync --onlyvisible --name '^ECB im Bild$' | head -n1) ||
-    fail "Alt+B opened no picture window"
-[ "$picture" != "$main" ] || fail "the picture window is the main window"
-xdotool windowmove --sync "$picture" 0 0
-xdotool windowactivate --sync "$picture"
-sleep 0.5
+# Starts the program with the environment given ("$@" before it) and opens
+# its picture window with Alt+B at the top left: sets kolvane_pid, main and
+# picture.
+open_picture_window() {
+    env "$@" "$kolvane" >"$work/kolvane.log" 2>&1 &
+    kolvane_pid=$!
+    pids+=($kolvane_pid)
+    main=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tambrel - Kolvane$' | head -n1) ||
+        fail "no main window"
+    xdotool windowactivate --sync "$main"
+    xdotool key alt+b
+    picture=$(timeout 15 xdotool search --sync --onlyvisible --name '^ECB im Bild$' | head -n1) ||
+        fail "Alt+B opened no picture window"
+    [ "$picture" != "$main" ] || fail "the picture window is the main window"
+    xdotool windowmove --sync "$picture" 0 0
+    xdotool windowactivate --sync "$picture"
+    sleep 0.5
+}
+open_picture_window
 
 # The pictures stand in equal columns: the original, then one for each mode
 # in the order of the table of modes, which --help lists as the options.
@@ -133,17 +138,7 @@ wait "$kolvane_pid" || status=$?
 
 # A dark scheme: the message of a file that is no picture, in red light
 # enough to read on the dark window.
-QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark "$kolvane" >"$work/kolvane.log" 2>&1 &
-kolvane_pid=$!
-pids+=($kolvane_pid)
-main=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tambrel - Kolvane$' | head -n1) ||
-    fail "no main window in the dark scheme"
-xdotool windowactivate --sync "$main"
-xdotool key alt+b
-picture=$(timeout 15 xdotool search --sync --onlyvisible --name '^ECB im Bild$' | head -n1) ||
-    fail "Alt+B opened no picture window in the dark scheme"
-xdotool windowmove --sync "$picture" 0 0
-xdotool windowactivate --sync "$picture"
+open_picture_window QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
 echo "Lieber Leser," >"$work/brief.png"
 xdotool key alt+f
 timeout 10 xdotool search --sync --onlyvisible --name '^Bild öffnen$' >/dev/null ||
