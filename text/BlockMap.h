@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <cstdint>
@@ -72,6 +73,8 @@ Span TouchedCharacters(qsizetype anchor, qsizetype position, qsizetype length);
 
 // A number as German texts write it: 1.234.567.
 QString GermanNumber(qint64 n);
+// A list as German texts write it: "a", "a und b", "a, b und c".
+QString GermanList(QStringList items);
 
 // Where a block lies, in the words and numbers both windows use, counting
 // blocks and bytes from 1: "Block 3 von 5 · Bytes 17–24". A last block

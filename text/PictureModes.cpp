@@ -1,5 +1,7 @@
 #include "PictureModes.h"
 
+#include "BlockMap.h"
+
 #include "cipher/IDEAEngine.h"
 
 namespace {
@@ -64,4 +66,11 @@ QString ModeOption(const PictureMode& mode) {
 
 QString ModeCaption(const PictureMode& mode) {
     return QStringLiteral("IDEA im %1-Modus").arg(QLatin1String(mode.Name));
+}
+
+QString ModeNames() {
+    QStringList names;
+    for (const PictureMode& mode : PictureModes())
+        names << QLatin1String(mode.Name);
+    return GermanList(names);
 }

@@ -15,9 +15,7 @@ QString Names(const std::vector<std::size_t>& modes) {
     QStringList names;
     for (const std::size_t m : modes)
         names << QLatin1String(PictureModes()[m].Name);
-    const QString last = names.isEmpty() ? QString() : names.takeLast();
-    return names.isEmpty() ? last
-                           : names.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
+    return GermanList(names);
 }
 
 } // namespace

@@ -58,7 +58,6 @@ TPictureForm::TPictureForm(IDEAKey* key, QWidget* owner) : QWidget(owner, Qt::Wi
     setAttribute(Qt::WA_DeleteOnClose);
     // A column for each mode beside the original, from the table of modes.
     QWidget* before = View1;
-    QStringList names;
     for (const PictureMode& mode : PictureModes()) {
         const int column = static_cast<int>(columns.size()) + 1;
         auto* view = new PictureView(this);
@@ -73,7 +72,6 @@ TPictureForm::TPictureForm(IDEAKey* key, QWidget* owner) : QWidget(owner, Qt::Wi
         setTabOrder(before, view);
         before = view;
         columns.push_back({caption, view});
-        names << QLatin1String(mode.Name);
     }
     for (int column = 0; column < Pictures->columnCount(); ++column)
         Pictures->setColumnStretch(column, 1);
@@ -110,9 +108,9 @@ TPictureForm::TPictureForm(IDEAKey* key, QWidget* owner) : QWidget(owner, Qt::Wi
                             [this, m] { Dispatch([this, m] { SaveAs(m); }); });
     }
     Button2->setMenu(saveMenu);
-    const QString saveTip = QStringLiteral("Das Bild eines Modus als PNG speichern: %1; ein Bild "
+    const QString saveTip = QStringLiteral("Das Bild eines Modus als PNG speichern, %1; ein Bild "
                                            "mit Vektor mit seinem IV")
-                                .arg(names.join(QStringLiteral(", ")));
+                                .arg(ModeNames());
     Button2->setToolTip(saveTip);
     Button2->setAccessibleDescription(saveTip);
 
