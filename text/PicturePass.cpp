@@ -297,8 +297,6 @@ PicturePass::PicturePass(IDEAEngine& engine, const QImage& picture, const InitVe
                 out.Back = DeciphersTo(plaintext, out.Cipher, deciphered);
             });
         }
-        if (group)
-            jobs.push_back([&] { repeatedPlain = grouped(plaintext, length).RepeatedBlocks(); });
         AllAtOnce(jobs);
     } catch (const std::bad_alloc&) {
         throw XNoMemoryForPicture(size);

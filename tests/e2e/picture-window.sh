@@ -105,8 +105,14 @@ xdotool type --delay 10 "$work/logo.png"
 xdotool key Return
 wait_for 10 sh -c '! xdotool search --onlyvisible --name "^Bild öffnen\$" >/dev/null' ||
     fail "the file dialog did not close for the logo"
-sleep 2
 xdotool mousemove --window "$picture" 5 "$((HEIGHT - 5))"
+# A large picture takes its time through every mode, under a sanitizer
+# more: until then the window shows what it showed before.
+shows_the_logo() {
+    import -window "$picture" "$work/logo-window.png" &&
+        (($(pixels_of "$work/logo-window.png" '#2060C0' "${column}x$((HEIGHT / 2))+0+0") > 5000))
+}
+wait_for 60 shows_the_logo || fail "the logo is not shown"
 sleep 0.3
 import -window "$picture" "$work/logo-window.png"
 import -window root "$artifacts/picture-window-large.png"
