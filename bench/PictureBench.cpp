@@ -98,15 +98,20 @@ void BM_PictureECB(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * picture.size);
 }
 
-// CBC enciphers one CipherBlock after another.
-void BM_PictureCBCEncrypt(benchmark::State& state) {
+// Each mode of the table of modes enciphering the picture's bytes
+// (state.range(0): its place in the table): ECB on the block paths, CBC one
+// CipherBlock after another, CTR its counters on the block paths.
+void BM_PictureModeEncipher(benchmark::State& state) {
     LargePicture picture;
+    const PictureMode& mode = PictureModes()[static_cast<std::size_t>(state.range(0))];
+    const InitVector iv{{1, 2, 3, 4, 5, 6, 7, 8}};
     IDEACipher cipher;
     for (auto _ : state) {
-        picture.engine.EncryptCBC(picture.bytes.constData(), cipher, picture.size, picture.iv);
+        mode.Encipher(picture.engine, picture.bytes.constData(), cipher, picture.size, iv);
         benchmark::DoNotOptimize(cipher.Buf);
         benchmark::ClobberMemory();
     }
+    state.SetLabel(mode.Name);
     state.SetBytesProcessed(state.iterations() * picture.size);
 }
 
@@ -120,18 +125,6 @@ void BM_PictureCBCDecrypt(benchmark::State& state) {
         picture.engine.DecryptCBC(cipher, out, picture.iv);
         const std::unique_ptr<char[]> owned(out);
         benchmark::DoNotOptimize(out);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * picture.size);
-}
-
-// CTR enciphers its counters on the block paths, then XORs.
-void BM_PictureCTREncrypt(benchmark::State& state) {
-    LargePicture picture;
-    IDEACipher cipher;
-    for (auto _ : state) {
-        picture.engine.EncryptCTR(picture.bytes.constData(), cipher, picture.size, picture.iv);
-        benchmark::DoNotOptimize(cipher.Buf);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * picture.size);
@@ -195,6 +188,19 @@ void BM_CommandLineBesideConvert(benchmark::State& state) {
         double(QFileInfo(chosen).size()) / double(QFileInfo(standard).size());
 }
 
+// The picture window under a random key, shown, 1200 x 600.
+struct ShownPictureWindow {
+    IDEAKey Key;
+    TPictureForm Form{&Key};
+    ShownPictureWindow() {
+        RandomKey(Key);
+        Form.Renew();
+        Form.resize(1200, 600);
+        Form.show();
+        QApplication::processEvents();
+    }
+};
+
 // Opening a 1920 x 1080 photo in the picture window until all its
 // pictures are drawn.
 void BM_WindowOpensPhoto(benchmark::State& state) {
@@ -202,12 +208,8 @@ void BM_WindowOpensPhoto(benchmark::State& state) {
         state.SkipWithError("ImageMagick's convert is not installed");
         return;
     }
-    IDEAKey key;
-    RandomKey(key);
-    TPictureForm form(&key);
-    form.resize(1200, 600);
-    form.show();
-    QApplication::processEvents();
+    ShownPictureWindow window;
+    TPictureForm& form = window.Form;
     for (auto _ : state) {
         form.OpenFile(ThePhotos().hd);
         for (PictureView* view : form.findChildren<PictureView*>())
@@ -245,19 +247,22 @@ struct LargestPictures {
     }
 };
 
+LargestPictures& TheLargestPictures() {
+    static LargestPictures pictures;
+    return pictures;
+}
+
 // Pointing at a new block of an 8192 x 8192 picture, with the mouse over the
 // ECB picture: the window names the block and marks it and its equals
 // (state.range(0): flat, logo, noise); with state.range(1) the window's
 // pictures are drawn again as well. Two blocks of the same kind in turn,
-// so that every step points at another block.
+// so that every step points at another block; with state.range(2), on the
+// logo, its ground and its disc in turn, so that every step points at
+// another set of equal blocks.
 void BM_PointAtTheLargestPicture(benchmark::State& state) {
-    static LargestPictures pictures;
-    IDEAKey key;
-    RandomKey(key);
-    TPictureForm form(&key);
-    form.resize(1200, 600);
-    form.show();
-    QApplication::processEvents();
+    const LargestPictures& pictures = TheLargestPictures();
+    ShownPictureWindow window;
+    TPictureForm& form = window.Form;
     form.OpenFile(pictures.Path(static_cast<int>(state.range(0))));
     if (form.Current()->Original().width() != 8192) {
         state.SkipWithError("the picture did not open");
@@ -269,7 +274,9 @@ void BM_PointAtTheLargestPicture(benchmark::State& state) {
     for (PictureView* view : views)
         view->repaint();
     // Near the top left corner, on the ground of every kind.
-    const QPoint pixels[] = {ecb->PositionOf({400, 300}), ecb->PositionOf({900, 600})};
+    const bool across = state.range(2) != 0;
+    const QPoint pixels[] = {ecb->PositionOf({400, 300}),
+                             ecb->PositionOf(across ? QPoint(4096, 4096) : QPoint(900, 600))};
     int turn = 0;
     for (auto _ : state) {
         const QPoint at = pixels[turn++ % 2];
@@ -282,18 +289,42 @@ void BM_PointAtTheLargestPicture(benchmark::State& state) {
     }
 }
 
+// Opening an 8192 x 8192 picture in the window until its pictures are
+// drawn (state.range(0): flat, logo, noise).
+void BM_WindowOpensTheLargestPicture(benchmark::State& state) {
+    const LargestPictures& pictures = TheLargestPictures();
+    ShownPictureWindow window;
+    TPictureForm& form = window.Form;
+    for (auto _ : state) {
+        form.OpenFile(pictures.Path(static_cast<int>(state.range(0))));
+        for (PictureView* view : form.findChildren<PictureView*>())
+            view->repaint();
+        if (form.Current()->Original().width() != 8192)
+            state.SkipWithError("the picture did not open");
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_PictureEncrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PictureECB)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_PictureCBCEncrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PictureModeEncipher)
+    ->DenseRange(0, static_cast<int>(PictureModes().size()) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 BENCHMARK(BM_PictureCBCDecrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_PictureCTREncrypt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_CommandLineBesideConvert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_WindowOpensPhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_WindowOpensTheLargestPicture)
+    ->ArgName("kind")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_PointAtTheLargestPicture)
-    ->ArgNames({"kind", "draw"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"kind", "draw", "across"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0}})
+    ->Args({1, 1, 1})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
     ->MinTime(1);

@@ -163,6 +163,14 @@ const std::uint32_t* PassBlocks::SetEnd(int set) const {
     return members.data() + setStart[static_cast<std::size_t>(set) + 1];
 }
 
+QString GermanList(QStringList items) {
+    if (items.isEmpty())
+        return {};
+    const QString last = items.takeLast();
+    return items.isEmpty() ? last
+                           : items.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
+}
+
 QString GermanNumber(qint64 n) {
     static const QLocale german(QLocale::German, QLocale::Germany);
     return german.toString(n);
@@ -183,9 +191,7 @@ QString BlockNumbers(const std::vector<qsizetype>& blocks) {
                QStringLiteral(", \u2026 (%1 Bl\u00F6cke)")
                    .arg(GermanNumber(static_cast<qint64>(blocks.size())));
     }
-    const QString last = numbers.takeLast();
-    return numbers.isEmpty() ? last
-                             : numbers.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
+    return GermanList(numbers);
 }
 
 QString Counted(qsizetype n, const QString& one, const QString& many) {

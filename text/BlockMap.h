@@ -4,10 +4,12 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 // How the three memos of a pass line up, without any widget: the characters
@@ -74,6 +76,8 @@ Span TouchedCharacters(qsizetype anchor, qsizetype position, qsizetype length);
 
 // A number as German texts write it: 1.234.567.
 QString GermanNumber(qint64 n);
+// A list as German texts write it: "a", "a und b", "a, b und c".
+QString GermanList(QStringList items);
 
 // Where a block lies, in the words and numbers both windows use, counting
 // blocks and bytes from 1: "Block 3 von 5 · Bytes 17–24". A last block
@@ -108,6 +112,9 @@ public:
     const std::uint32_t* SetBegin(int set) const;
     const std::uint32_t* SetEnd(int set) const;
     qsizetype SetSize(int set) const { return SetEnd(set) - SetBegin(set); }
+    // The set of every block, as SetOf gives it; empty where no block has an
+    // equal. For a look at many blocks at once.
+    std::span<const int> Sets() const { return setOf; }
     bool Changed(qsizetype block) const {
         return !changed.empty() && changed[static_cast<std::size_t>(block)] != 0;
     }

@@ -1,20 +1,38 @@
 #include "PictureModes.h"
 
+#include "BlockMap.h"
+
 #include "cipher/IDEAEngine.h"
 
 namespace {
+
+// The engine's functions in the form of the table: ECB takes no vector,
+// the other modes the vector's bytes.
+void EncipherECB(IDEAEngine& engine, const char* plaintext, IDEACipher& cipher,
+                 std::uint32_t length, const InitVector& /*iv*/) {
+    engine.Encrypt(plaintext, cipher, length);
+}
+void DecipherECB(IDEAEngine& engine, const IDEACipher& cipher, char*& plaintext,
+                 const InitVector& /*iv*/) {
+    engine.Decrypt(cipher, plaintext);
+}
+template <auto Function>
+void Encipher(IDEAEngine& engine, const char* plaintext, IDEACipher& cipher, std::uint32_t length,
+              const InitVector& iv) {
+    (engine.*Function)(plaintext, cipher, length, iv.Bytes);
+}
+template <auto Function>
+void Decipher(IDEAEngine& engine, const IDEACipher& cipher, char*& plaintext,
+              const InitVector& iv) {
+    (engine.*Function)(cipher, plaintext, iv.Bytes);
+}
 
 constexpr PictureMode Modes[] = {
     {"ECB",
      u"Electronic Codebook: Jeder Block wird f\u00FCr sich verschl\u00FCsselt. Gleiche "
      u"Bl\u00F6cke ergeben gleichen Chiffretext, darum bleiben Fl\u00E4chen einer Farbe und "
      u"ihre Umrisse erkennbar.",
-     false,
-     [](IDEAEngine& engine, const char* plaintext, IDEACipher& cipher, std::uint32_t length,
-        const InitVector&) { engine.Encrypt(plaintext, cipher, length); },
-     [](IDEAEngine& engine, const IDEACipher& cipher, char*& plaintext, const InitVector&) {
-         engine.Decrypt(cipher, plaintext);
-     }},
+     false, EncipherECB, DecipherECB},
     {"CBC",
      u"Cipher Block Chaining: Jeder Block wird vor dem Verschl\u00FCsseln mit dem Chiffretext "
      u"des Blocks davor verkn\u00FCpft, der erste mit dem Initialisierungsvektor, der bei jedem "
@@ -23,12 +41,7 @@ constexpr PictureMode Modes[] = {
      u"f\u00FCr Block nacheinander, denn jeder braucht den Chiffretext des vorigen. Unter dem "
      u"Null-Schl\u00FCssel bleiben Streifen, und in Fl\u00E4chen einer Farbe kehren Bl\u00F6cke "
      u"wieder: Die Verkettung l\u00E4uft dort im Kreis.",
-     true,
-     [](IDEAEngine& engine, const char* plaintext, IDEACipher& cipher, std::uint32_t length,
-        const InitVector& iv) { engine.EncryptCBC(plaintext, cipher, length, iv.Bytes); },
-     [](IDEAEngine& engine, const IDEACipher& cipher, char*& plaintext, const InitVector& iv) {
-         engine.DecryptCBC(cipher, plaintext, iv.Bytes);
-     }},
+     true, Encipher<&IDEAEngine::EncryptCBC>, Decipher<&IDEAEngine::DecryptCBC>},
     {"CTR",
      u"Counter: Der Vektor ist ein Z\u00E4hler, der von Block zu Block um 1 weiterz\u00E4hlt. "
      u"Verschl\u00FCsselt wird der Z\u00E4hlerstand, und das Ergebnis wird mit dem Block "
@@ -38,12 +51,7 @@ constexpr PictureMode Modes[] = {
      u"Null-Schl\u00FCssel scheinen die Umrisse des Bildes durch: Die verschl\u00FCsselten "
      u"Z\u00E4hlerst\u00E4nde folgen dann einem Muster, und ein Muster verbirgt nicht, wo sich "
      u"das Bild \u00E4ndert.",
-     true,
-     [](IDEAEngine& engine, const char* plaintext, IDEACipher& cipher, std::uint32_t length,
-        const InitVector& iv) { engine.EncryptCTR(plaintext, cipher, length, iv.Bytes); },
-     [](IDEAEngine& engine, const IDEACipher& cipher, char*& plaintext, const InitVector& iv) {
-         engine.DecryptCTR(cipher, plaintext, iv.Bytes);
-     }},
+     true, Encipher<&IDEAEngine::EncryptCTR>, Decipher<&IDEAEngine::DecryptCTR>},
 };
 
 } // namespace
@@ -58,4 +66,11 @@ QString ModeOption(const PictureMode& mode) {
 
 QString ModeCaption(const PictureMode& mode) {
     return QStringLiteral("IDEA im %1-Modus").arg(QLatin1String(mode.Name));
+}
+
+QString ModeNames() {
+    QStringList names;
+    for (const PictureMode& mode : PictureModes())
+        names << QLatin1String(mode.Name);
+    return GermanList(names);
 }

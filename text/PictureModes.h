@@ -41,3 +41,5 @@ std::span<const PictureMode> PictureModes();
 QString ModeOption(const PictureMode& mode);
 // "IDEA im ECB-Modus", the caption of its picture.
 QString ModeCaption(const PictureMode& mode);
+// The names of all modes as German lists them: "ECB, CBC und CTR".
+QString ModeNames();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <semaphore>
 
 namespace {
 
@@ -247,7 +248,7 @@ PicturePass::PicturePass(IDEAEngine& engine, const QImage& picture, const InitVe
     : PicturePass(engine, picture, vector, chosen, false) {}
 
 PicturePass::PicturePass(IDEAEngine& engine, const QImage& picture, const InitVector& vector,
-                         const std::vector<bool>& chosen, bool grouped)
+                         const std::vector<bool>& chosen, bool group)
     : iv(vector) {
     const QSize size = picture.size();
     try {
@@ -266,7 +267,18 @@ PicturePass::PicturePass(IDEAEngine& engine, const QImage& picture, const InitVe
         const auto length = static_cast<std::uint32_t>(plaintext.size());
         // Each mode on its own: enciphered, drawn, its equal blocks grouped
         // (the grouping's memory given back before the check needs its own),
-        // and deciphered again.
+        // and deciphered again. A grouping takes 16 bytes a block while it
+        // runs, 512 MiB for the largest picture: two at a time, which CBC's
+        // slow encipherment leaves as fast as all at once.
+        std::counting_semaphore<> groupings(2);
+        const auto grouped = [&groupings](QByteArrayView bytes, qsizetype length) {
+            groupings.acquire();
+            const struct Release {
+                std::counting_semaphore<>& Slots;
+                ~Release() { Slots.release(); }
+            } release{groupings};
+            return PassBlocks(bytes, length, {});
+        };
         std::vector<std::function<void()>> jobs;
         for (std::size_t m = 0; m < modes.size(); ++m) {
             if (m >= chosen.size() || !chosen[m])
@@ -277,17 +289,14 @@ PicturePass::PicturePass(IDEAEngine& engine, const QImage& picture, const InitVe
                 ModePass& out = modes[m];
                 mode.Encipher(engine, plaintext.constData(), out.Cipher, length, iv);
                 out.Picture = CipherPicture(out.Cipher.Buf, size);
-                if (grouped)
-                    out.Equal = PassBlocks(
-                        QByteArrayView(out.Cipher.Buf, qsizetype{out.Cipher.Len}), length, {});
+                if (group)
+                    out.Equal =
+                        grouped(QByteArrayView(out.Cipher.Buf, qsizetype{out.Cipher.Len}), length);
                 char* deciphered = nullptr;
                 mode.Decipher(engine, out.Cipher, deciphered, iv);
                 out.Back = DeciphersTo(plaintext, out.Cipher, deciphered);
             });
         }
-        if (grouped)
-            jobs.push_back(
-                [&] { repeatedPlain = PassBlocks(plaintext, length, {}).RepeatedBlocks(); });
         AllAtOnce(jobs);
     } catch (const std::bad_alloc&) {
         throw XNoMemoryForPicture(size);

@@ -68,8 +68,8 @@ std::vector<SamplePicture> SamplePictures();
 // XNoMemoryForPicture when memory runs out on the way.
 class PicturePass {
 public:
-    // What the window shows: every mode, and in the plaintext and every
-    // ciphertext the blocks that occur more than once.
+    // What the window shows: every mode, and in every ciphertext the blocks
+    // that occur more than once.
     PicturePass(IDEAEngine& engine, const QImage& picture, const InitVector& iv);
     // What the command line writes: the modes chosen (by their places in
     // PictureModes()), without grouping their blocks.
@@ -102,8 +102,6 @@ public:
     // last block of a mode without fill.
     QByteArray CipherBlock(std::size_t mode, qint64 block) const;
 
-    // The plaintext's blocks that have an equal in the plaintext.
-    qint64 RepeatedPlainBlocks() const { return repeatedPlain; }
     // The equal blocks of the mode's ciphertext: empty for a pass without
     // grouping. A last block shorter than 8 bytes is none of them.
     const PassBlocks& EqualBlocks(std::size_t mode) const { return modes[mode].Equal; }
@@ -112,7 +110,7 @@ public:
 
 private:
     PicturePass(IDEAEngine& engine, const QImage& picture, const InitVector& iv,
-                const std::vector<bool>& chosen, bool grouped);
+                const std::vector<bool>& chosen, bool group);
 
     struct ModePass {
         bool Chosen = false;
@@ -125,5 +123,4 @@ private:
     QByteArray plaintext; // the bytes of original, not a copy
     InitVector iv;
     std::vector<ModePass> modes; // one for each row of PictureModes()
-    qint64 repeatedPlain = 0;
 };

@@ -15,9 +15,7 @@ QString Names(const std::vector<std::size_t>& modes) {
     QStringList names;
     for (const std::size_t m : modes)
         names << QLatin1String(PictureModes()[m].Name);
-    const QString last = names.isEmpty() ? QString() : names.takeLast();
-    return names.isEmpty() ? last
-                           : names.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
+    return GermanList(names);
 }
 
 } // namespace
@@ -33,18 +31,23 @@ QString CheckLine(const PicturePass& pass) {
                                    "%1.")
                         .arg(Names(failed)));
     QStringList counts;
-    counts << QStringLiteral("Klartext %1 von %2")
-                  .arg(GermanNumber(pass.RepeatedPlainBlocks()), GermanNumber(pass.Blocks()));
+    // A mode without a vector enciphers equal blocks alike: its equal blocks
+    // are the picture's own.
     std::vector<std::size_t> withoutVector;
+    bool hardlyAny = true;
     for (std::size_t m = 0; m < PictureModes().size(); ++m) {
+        const qint64 repeated = pass.EqualBlocks(m).RepeatedBlocks();
         counts << QStringLiteral("%1 %2").arg(QLatin1String(PictureModes()[m].Name),
-                                              GermanNumber(pass.EqualBlocks(m).RepeatedBlocks()));
-        if (!PictureModes()[m].TakesVector)
+                                              GermanNumber(repeated));
+        if (!PictureModes()[m].TakesVector) {
             withoutVector.push_back(m);
+            hardlyAny = hardlyAny && HardlyAnyEqual(repeated, pass.Blocks());
+        }
     }
-    lines << QStringLiteral("Bl\u00F6cke, die mehrfach vorkommen: ") +
+    lines << QStringLiteral("Von %1 Bl\u00F6cken kommen mehrfach vor: ")
+                     .arg(GermanNumber(pass.Blocks())) +
                  counts.join(QStringLiteral(" \u2013 ")) + u'.';
-    if (HardlyAnyEqual(pass.RepeatedPlainBlocks(), pass.Blocks()) && !withoutVector.empty())
+    if (hardlyAny && !withoutVector.empty())
         lines << QStringLiteral("Dieses Bild hat kaum gleiche Bl\u00F6cke, wie ein Foto. %1 "
                                 "verr\u00E4t nur gleiche Bl\u00F6cke, darum sieht hier auch %2 "
                                 "wie Rauschen aus.")

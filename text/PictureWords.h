@@ -9,9 +9,9 @@
 // What the picture window says about a pass, in German, without any widget.
 
 // The check line: whether every ciphertext deciphers to the picture, how
-// many blocks occur more than once in the plaintext and in each mode's
-// ciphertext, and, for a picture with hardly any, why the modes without a
-// vector look like noise there too.
+// many blocks occur more than once in each mode's ciphertext, and, for a
+// picture with hardly any equal blocks, why the modes without a vector look
+// like noise there too.
 QString CheckLine(const PicturePass& pass);
 
 // A block and its pixels: "Block 1 von 21.600 · Bytes 1–8 · Pixel (0, 0) und (1, 0)".

@@ -1,6 +1,7 @@
 #include "Sampling.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,10 @@ struct Axis {
 
 } // namespace
 
+bool CoversWholeSet(qint64 blocks, QSize screen, bool eachBlock) {
+    return !eachBlock && blocks > qint64{screen.width()} * screen.height();
+}
+
 QImage CoveredBlocks(QSize picture, QSize screen, const PassBlocks& blocks, int set, qint64 except,
                      bool eachBlock) {
     QImage covered(screen, QImage::Format_Grayscale8);
@@ -72,8 +77,7 @@ QImage CoveredBlocks(QSize picture, QSize screen, const PassBlocks& blocks, int 
                                : std::max<uchar>(line[sx], 1);
         }
     };
-    const qint64 members = blocks.SetSize(set);
-    if (eachBlock || members <= qint64{screen.width()} * screen.height()) {
+    if (!CoversWholeSet(blocks.SetSize(set), screen, eachBlock)) {
         // Block by block: each block's pixels, a row at a time.
         for (const std::uint32_t* b = blocks.SetBegin(set); b != blocks.SetEnd(set); ++b) {
             if (*b == except)
@@ -102,15 +106,24 @@ QImage CoveredBlocks(QSize picture, QSize screen, const PassBlocks& blocks, int 
         return range;
     };
     const auto columns = inverse(across), rows = inverse(down);
+    const std::span<const int> sets = blocks.Sets();
+    // Whether blocks [first, end) hold one of the set: all of them compared,
+    // which the compiler does many at a time.
+    const auto inSet = [&](qint64 first, qint64 end) {
+        bool found = false;
+        for (qint64 b = first; b < end; ++b)
+            found |= sets[static_cast<std::size_t>(b)] == set;
+        return found;
+    };
     for (int sy = 0; sy < screen.height(); ++sy) {
         const auto [y0, y1] = rows[static_cast<std::size_t>(sy)];
         uchar* line = covered.scanLine(sy);
         for (int sx = 0; sx < screen.width(); ++sx) {
             const auto [x0, x1] = columns[static_cast<std::size_t>(sx)];
             bool found = false;
+            // The blocks of each row's pixels under the screen pixel.
             for (qint64 y = y0; y < y1 && !found && y0 >= 0 && x0 >= 0; ++y)
-                for (qint64 b = (y * width + x0) / 2; b <= (y * width + x1 - 1) / 2 && !found; ++b)
-                    found = b != except && blocks.SetOf(b) == set;
+                found = inSet((y * width + x0) / 2, (y * width + x1 - 1) / 2 + 1);
             line[sx] = found;
         }
     }

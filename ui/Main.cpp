@@ -171,10 +171,11 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner), Key(), Engine(&Key) {
         "Verschl\u00FCsselt den Klartext mit IDEA im Modus ECB (der letzte Block mit Nullbytes "
         "aufgef\u00FCllt), zeigt den Chiffretext hexadezimal und entschl\u00FCsselt ihn "
         "wieder. F1 erkl\u00E4rt die Markierungen."));
-    const QString pictureTip = QStringLiteral(
-        "\u00D6ffnet \u201EECB im Bild\u201C: ein Bild neben seiner IDEA-Verschl\u00FCsselung "
-        "in ECB und in CBC unter dem Schl\u00FCssel, der jetzt gilt. Ein Bild kann auch auf "
-        "das Fenster gezogen werden.");
+    const QString pictureTip =
+        QStringLiteral("\u00D6ffnet \u201EECB im Bild\u201C: ein Bild neben seiner "
+                       "IDEA-Verschl\u00FCsselung in %1 unter dem Schl\u00FCssel, der jetzt gilt. "
+                       "Ein Bild kann auch auf das Fenster gezogen werden.")
+            .arg(ModeNames());
     Button3->setToolTip(pictureTip);
     Button3->setAccessibleDescription(pictureTip);
     ShowKeyState();

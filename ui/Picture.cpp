@@ -58,7 +58,6 @@ TPictureForm::TPictureForm(IDEAKey* key, QWidget* owner) : QWidget(owner, Qt::Wi
     setAttribute(Qt::WA_DeleteOnClose);
     // A column for each mode beside the original, from the table of modes.
     QWidget* before = View1;
-    QStringList names;
     for (const PictureMode& mode : PictureModes()) {
         const int column = static_cast<int>(columns.size()) + 1;
         auto* view = new PictureView(this);
@@ -73,7 +72,6 @@ TPictureForm::TPictureForm(IDEAKey* key, QWidget* owner) : QWidget(owner, Qt::Wi
         setTabOrder(before, view);
         before = view;
         columns.push_back({caption, view});
-        names << QLatin1String(mode.Name);
     }
     for (int column = 0; column < Pictures->columnCount(); ++column)
         Pictures->setColumnStretch(column, 1);
@@ -110,9 +108,9 @@ TPictureForm::TPictureForm(IDEAKey* key, QWidget* owner) : QWidget(owner, Qt::Wi
                             [this, m] { Dispatch([this, m] { SaveAs(m); }); });
     }
     Button2->setMenu(saveMenu);
-    const QString saveTip = QStringLiteral("Das Bild eines Modus als PNG speichern: %1; ein Bild "
+    const QString saveTip = QStringLiteral("Das Bild eines Modus als PNG speichern, %1; ein Bild "
                                            "mit Vektor mit seinem IV")
-                                .arg(names.join(QStringLiteral(", ")));
+                                .arg(ModeNames());
     Button2->setToolTip(saveTip);
     Button2->setAccessibleDescription(saveTip);
 
@@ -315,7 +313,12 @@ void TPictureForm::PointAt(QPoint pixel) {
                 return CoveredBlocks(shown->Original().size(), screen, shown->EqualBlocks(m), set,
                                      block, eachBlock);
             };
-        columns[m].View->SetMarks(mark, std::move(equal));
+        // A large set looks the same from each of its blocks: its outline,
+        // drawn once, stays while the pointer moves over it.
+        PictureView* view = columns[m].View;
+        const bool whole = set >= 0 && CoversWholeSet(shown->EqualBlocks(m).SetSize(set),
+                                                      view->PictureRect().size(), false);
+        view->SetMarks(mark, std::move(equal), whole ? set : -1);
     }
     Label7->setText(PointedBlockLines(*pass, block));
     // The focused picture's description follows the pointed block, so that

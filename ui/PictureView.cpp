@@ -43,10 +43,12 @@ void PictureView::SetPicture(const QImage& newPicture) {
     SetMarks({}, nullptr);
 }
 
-void PictureView::SetMarks(const std::vector<QRect>& pointed, Outline others) {
+void PictureView::SetMarks(const std::vector<QRect>& pointed, Outline others, qint64 same) {
     pointedMark = pointed;
     outline = std::move(others);
-    outlined = {};
+    if (same < 0 || same != sameOutline)
+        outlined = {};
+    sameOutline = same;
     update();
 }
 

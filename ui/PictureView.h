@@ -28,7 +28,9 @@ public:
     using Outline = std::function<QImage(QSize screen, bool eachBlock)>;
     // The pointed block's pixels, and the blocks to outline; empty for none.
     // The outline is asked for when the picture is drawn at a new size.
-    void SetMarks(const std::vector<QRect>& pointed, Outline others);
+    // same: where not negative, the outline is the one of the marks before
+    // with the same number, which the view keeps as it has drawn it.
+    void SetMarks(const std::vector<QRect>& pointed, Outline others, qint64 same = -1);
 
     // A line of text under the picture.
     void SetNote(const QString& text);
@@ -70,6 +72,7 @@ private:
     QPixmap outlined; // the outlined blocks at the size last drawn
     std::vector<QRect> pointedMark;
     Outline outline;
+    qint64 sameOutline = -1;
     QPoint pointer{-1, -1};
     QString note;
 };

@@ -1,3 +1,4 @@
+#include "ModeOnEveryPath.h"
 #include "RandomKey.h"
 #include "cipher/IDEABlocks.h"
 #include "cipher/IDEACipher.h"
@@ -17,19 +18,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class CBC : public ::testing::Test {
+class CBC : public ModeWithVector {
 protected:
-    IDEAKey key;
-    IDEAEngine engine{&key};
-    std::mt19937 rng{21};
-    std::uint8_t iv[8] = {};
-
-    CBC() {
-        RandomKey(key, rng);
-        for (auto& b : iv)
-            b = static_cast<std::uint8_t>(rng());
-    }
-    void TearDown() override { IDEABlocks::ForcePath(IDEABlocks::BestPath()); }
+    CBC() : ModeWithVector(21) {}
 
     Bytes RandomBytes(std::size_t n) { return ::RandomBytes(n, rng); }
 
@@ -59,28 +50,10 @@ Bytes ByDefinition(const Bytes& plain, const std::uint8_t* iv, const std::uint16
 } // namespace
 
 TEST_F(CBC, EnciphersAsDefinedAndDeciphersOnEveryPathAndLength) {
-    const Bytes plain = RandomBytes(300);
-    for (const IDEABlocks::Path path : IDEABlocks::Paths()) {
-        if (!IDEABlocks::ForcePath(path))
-            continue; // this processor lacks the path; the others cover the bytes
-        // Every length of a few blocks around the widest path's width.
-        for (std::size_t n = 0; n <= plain.size(); ++n) {
-            const Bytes part(plain.begin(), plain.begin() + static_cast<long>(n));
-            IDEACipher cipher;
-            engine.EncryptCBC(reinterpret_cast<const char*>(part.data()), cipher,
-                              static_cast<std::uint32_t>(n), iv);
-            ASSERT_EQ(Bytes(cipher.Buf, cipher.Buf + cipher.Len),
-                      ByDefinition(part, iv, key.EncryptSubkeys()))
-                << path->Name << " " << n;
-
-            char* back = nullptr;
-            engine.DecryptCBC(cipher, back, iv);
-            const std::unique_ptr<char[]> owned(back);
-            Bytes expected = part;
-            expected.resize(cipher.Len, 0);
-            ASSERT_EQ(Bytes(back, back + cipher.Len), expected) << path->Name << " " << n;
-        }
-    }
+    // Every length of a few blocks around the widest path's width.
+    ExpectTheModeOnEveryPathAndLength(
+        engine, iv, &IDEAEngine::EncryptCBC, &IDEAEngine::DecryptCBC, RandomBytes(300),
+        [&](const Bytes& part) { return ByDefinition(part, iv, key.EncryptSubkeys()); });
 }
 
 TEST_F(CBC, EqualBlocksDifferAndTheVectorChangesEveryBlock) {

@@ -1,3 +1,4 @@
+#include "ModeOnEveryPath.h"
 #include "RandomKey.h"
 #include "cipher/IDEABlocks.h"
 #include "cipher/IDEACipher.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <random>
 #include <vector>
 
@@ -16,26 +16,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class CTR : public ::testing::Test {
+class CTR : public ModeWithVector {
 protected:
-    IDEAKey key;
-    IDEAEngine engine{&key};
-    std::mt19937 rng{34};
-    std::uint8_t iv[8] = {};
-
-    CTR() {
-        RandomKey(key, rng);
-        for (auto& b : iv)
-            b = static_cast<std::uint8_t>(rng());
-    }
-    void TearDown() override { IDEABlocks::ForcePath(IDEABlocks::BestPath()); }
-
-    Bytes Encipher(const Bytes& plain, const std::uint8_t (&with)[8]) {
-        IDEACipher cipher;
-        engine.EncryptCTR(reinterpret_cast<const char*>(plain.data()), cipher,
-                          static_cast<std::uint32_t>(plain.size()), with);
-        return {cipher.Buf, cipher.Buf + cipher.Len};
-    }
+    CTR() : ModeWithVector(34) {}
 };
 
 // The mode as it is defined: C[i] = P[i] xor E(iv + i), the counter a 64-bit
@@ -63,27 +46,11 @@ Bytes ByDefinition(const Bytes& plain, const std::uint8_t* iv, const std::uint16
 } // namespace
 
 TEST_F(CTR, EnciphersAsDefinedAndDeciphersOnEveryPathAndLength) {
-    const Bytes plain = RandomBytes(300, rng);
-    for (const IDEABlocks::Path path : IDEABlocks::Paths()) {
-        if (!IDEABlocks::ForcePath(path))
-            continue; // this processor lacks the path; the others cover the bytes
-        // Every length of a few blocks around the widest path's width: no
-        // fill, the ciphertext as long as the plaintext.
-        for (std::size_t n = 0; n <= plain.size(); ++n) {
-            const Bytes part(plain.begin(), plain.begin() + static_cast<long>(n));
-            IDEACipher cipher;
-            engine.EncryptCTR(reinterpret_cast<const char*>(part.data()), cipher,
-                              static_cast<std::uint32_t>(n), iv);
-            ASSERT_EQ(Bytes(cipher.Buf, cipher.Buf + cipher.Len),
-                      ByDefinition(part, iv, key.EncryptSubkeys()))
-                << path->Name << " " << n;
-
-            char* back = nullptr;
-            engine.DecryptCTR(cipher, back, iv);
-            const std::unique_ptr<char[]> owned(back);
-            ASSERT_EQ(Bytes(back, back + cipher.Len), part) << path->Name << " " << n;
-        }
-    }
+    // Every length of a few blocks around the widest path's width: no fill,
+    // the ciphertext as long as the plaintext.
+    ExpectTheModeOnEveryPathAndLength(
+        engine, iv, &IDEAEngine::EncryptCTR, &IDEAEngine::DecryptCTR, RandomBytes(300, rng),
+        [&](const Bytes& part) { return ByDefinition(part, iv, key.EncryptSubkeys()); });
 }
 
 TEST_F(CTR, TheCounterCarriesAndWrapsAround) {
@@ -94,7 +61,9 @@ TEST_F(CTR, TheCounterCarriesAndWrapsAround) {
         std::uint8_t from[8], expected[8];
         std::copy(start.begin(), start.end(), from);
         std::copy(next.begin(), next.end(), expected);
-        const Bytes cipher = Encipher(zeros, from);
+        IDEACipher counted;
+        engine.EncryptCTR(reinterpret_cast<const char*>(zeros.data()), counted, 16, from);
+        const Bytes cipher(counted.Buf, counted.Buf + counted.Len);
         IDEAEngine::CipherBlock(expected, expected, key.EncryptSubkeys());
         return Bytes(cipher.begin() + 8, cipher.end()) == Bytes(expected, expected + 8);
     };
@@ -102,29 +71,6 @@ TEST_F(CTR, TheCounterCarriesAndWrapsAround) {
     EXPECT_TRUE(second({1, 2, 3, 4, 5, 6, 0, 0xFF}, {1, 2, 3, 4, 5, 6, 1, 0}));
     EXPECT_TRUE(second({0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {1, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(second({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {0, 0, 0, 0, 0, 0, 0, 0}));
-}
-
-TEST_F(CTR, EqualBlocksDifferAndTheVectorChangesEveryBlock) {
-    const Bytes same(64, 'x');
-    const Bytes cipher = Encipher(same, iv);
-    for (std::size_t at = 8; at < cipher.size(); at += 8)
-        EXPECT_NE(std::memcmp(cipher.data(), cipher.data() + at, 8), 0) << at;
-
-    std::uint8_t other[8];
-    std::memcpy(other, iv, 8);
-    other[0] ^= 0x80;
-    const Bytes changed = Encipher(same, other);
-    for (std::size_t at = 0; at < cipher.size(); at += 8)
-        EXPECT_NE(std::memcmp(cipher.data() + at, changed.data() + at, 8), 0) << at;
-
-    // A wrong vector spoils every block, not only the first as in CBC.
-    IDEACipher container;
-    engine.EncryptCTR(reinterpret_cast<const char*>(same.data()), container, 64, iv);
-    char* back = nullptr;
-    engine.DecryptCTR(container, back, other);
-    const std::unique_ptr<char[]> owned(back);
-    for (std::size_t at = 0; at < 64; at += 8)
-        EXPECT_NE(std::memcmp(back + at, same.data() + at, 8), 0) << at;
 }
 
 TEST_F(CTR, FailsWithoutAKeyAndLeavesItsOutputAlone) {

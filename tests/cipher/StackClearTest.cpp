@@ -365,7 +365,8 @@ TEST_P(StackClearing, NoSubkeyStaysInTheStackAfterTheCall) {
     const std::unique_ptr<char[]> ownedToo(unchained);
     ASSERT_EQ(std::string(unchained, text.size()), text);
 
-    // Three bytes short of whole blocks: the last block goes through CipherBlock.
+    // CTR, which deciphers with the encryption subkeys, three bytes short of
+    // whole blocks so that the last block goes through CipherBlock.
     const std::string part = text.substr(0, text.size() - 3);
     IDEACipher counted;
     ExpectNoSubkeyLeft("EncryptCTR", key.EncryptSubkeys(), [&] {

@@ -13,20 +13,25 @@ mkdir -p "$artifacts"
 # shellcheck source=x-session.sh
 source "$(dirname "$0")/x-session.sh"
 
-"$kolvane" >"$work/kolvane.log" 2>&1 &
-kolvane_pid=$!
-pids+=($kolvane_pid)
-
-main=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tambrel - Kolvane$' | head -n1) ||
-    fail "no main window"
-xdotool windowactivate --sync "$main"
-xdotool key alt+b
-picture=$(timeout 15 xdotool search --sync --onlyvisible --name '^ECB im Bild$' | head -n1) ||
-    fail "Alt+B opened no picture window"
-[ "$picture" != "$main" ] || fail "the picture window is the main window"
-xdotool windowmove --sync "$picture" 0 0
-xdotool windowactivate --sync "$picture"
-sleep 0.5
+# Starts the program with the environment given ("$@" before it) and opens
+# its picture window with Alt+B at the top left: sets kolvane_pid, main and
+# picture.
+open_picture_window() {
+    env "$@" "$kolvane" >"$work/kolvane.log" 2>&1 &
+    kolvane_pid=$!
+    pids+=($kolvane_pid)
+    main=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tambrel - Kolvane$' | head -n1) ||
+        fail "no main window"
+    xdotool windowactivate --sync "$main"
+    xdotool key alt+b
+    picture=$(timeout 15 xdotool search --sync --onlyvisible --name '^ECB im Bild$' | head -n1) ||
+        fail "Alt+B opened no picture window"
+    [ "$picture" != "$main" ] || fail "the picture window is the main window"
+    xdotool windowmove --sync "$picture" 0 0
+    xdotool windowactivate --sync "$picture"
+    sleep 0.5
+}
+open_picture_window
 
 # The pictures stand in equal columns: the original, then one for each mode
 # in the order of the table of modes, which --help lists as the options.
@@ -134,4 +139,28 @@ status=0
 wait "$kolvane_pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit code $status"
 [ ! -s "$work/kolvane.log" ] || fail "the program printed warnings"
-echo "picture window: opened, pointed, a file opened, closed"
+
+# A dark scheme: the message of a file that is no picture, in red light
+# enough to read on the dark window.
+open_picture_window QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
+echo "Lieber Leser," >"$work/brief.png"
+xdotool key alt+f
+timeout 10 xdotool search --sync --onlyvisible --name '^Bild öffnen$' >/dev/null ||
+    fail "no file dialog in the dark scheme"
+sleep 0.5
+xdotool type --delay 10 "$work/brief.png"
+xdotool key Return
+wait_for 10 sh -c '! xdotool search --onlyvisible --name "^Bild öffnen\$" >/dev/null' ||
+    fail "the file dialog did not close in the dark scheme"
+sleep 0.5
+import -window root "$artifacts/picture-window-dark.png"
+import -window "$picture" "$work/dark.png"
+# The message's line lies under the buttons.
+reds=$(convert "$work/dark.png" -crop 600x24+0+34 +repage -fx '(r > 0.75 && g < 0.6 && b < 0.6)' \
+    -format '%[fx:mean*w*h]' info:)
+awk -v n="$reds" 'BEGIN { exit !(n > 40) }' || fail "no light red message on the dark window ($reds)"
+xdotool windowactivate --sync "$main"
+xdotool key alt+F4
+wait_for 10 sh -c "! kill -0 $kolvane_pid 2>/dev/null" || fail "kolvane did not exit in the dark scheme"
+[ ! -s "$work/kolvane.log" ] || fail "the program printed warnings in the dark scheme"
+echo "picture window: opened, pointed, a file opened, closed, a message in the dark scheme"

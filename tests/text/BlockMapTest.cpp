@@ -152,6 +152,8 @@ void BlockMapTest::equalBlocksFormSetsInTheOrderTheyComeIn() {
     QCOMPARE(blocks.EqualSets(), 2);
     QCOMPARE(blocks.RepeatedBlocks(), 5);
     QCOMPARE(blocks.SetSize(0), 3);
+    QCOMPARE(std::vector<int>(blocks.Sets().begin(), blocks.Sets().end()),
+             (std::vector<int>{0, 1, 0, -1, 1, 0, -1}));
     QCOMPARE(Members(blocks, 0), (std::vector<qsizetype>{0, 2, 5}));
     QCOMPARE(Members(blocks, 1), (std::vector<qsizetype>{1, 4}));
     const std::vector<int> sets{0, 1, 0, -1, 1, 0, -1};
@@ -166,6 +168,7 @@ void BlockMapTest::equalBlocksFormSetsInTheOrderTheyComeIn() {
     QCOMPARE(none.RepeatedBlocks(), 0);
     QCOMPARE(none.SetOf(0), -1);
     QCOMPARE(none.SetOf(1), -1);
+    QVERIFY(none.Sets().empty());
     QCOMPARE(PassBlocks(QByteArray(), 0, std::nullopt).Blocks(), 0);
     // A partial block at the end is none: the blocks are whole ones.
     QCOMPARE(PassBlocks(Blocks("aa") + "abc", 19, std::nullopt).Blocks(), 2);

@@ -238,8 +238,8 @@ void PicturePassTest::equalBlocksAreGroupedInEveryCiphertext() {
     QVERIFY(pass.Verified());
     // Blocks 0..7; block 6 holds the white pixel. ECB keeps the plaintext's
     // equal blocks, the modes with a vector none.
-    QCOMPARE(pass.RepeatedPlainBlocks(), 7);
     const PassBlocks& ecb = pass.EqualBlocks(Ecb);
+    QCOMPARE(ecb.RepeatedBlocks(), 7);
     QCOMPARE(ecb.Blocks(), 8);
     QCOMPARE(ecb.EqualSets(), 1);
     QCOMPARE(std::vector<qint64>(ecb.SetBegin(0), ecb.SetEnd(0)),
@@ -265,14 +265,13 @@ void PicturePassTest::theCheckLineCountsWhatThePicturesShow() {
     key.ExpandKey();
     IDEAEngine engine(&key);
     const auto counts = [](const PicturePass& pass) {
-        QString line =
-            QStringLiteral("Bl\u00F6cke, die mehrfach vorkommen: Klartext %1 von %2")
-                .arg(GermanNumber(pass.RepeatedPlainBlocks()), GermanNumber(pass.Blocks()));
+        QStringList each;
         for (std::size_t m = 0; m < PictureModes().size(); ++m)
-            line += QStringLiteral(" \u2013 %1 %2")
-                        .arg(QLatin1String(PictureModes()[m].Name),
-                             GermanNumber(pass.EqualBlocks(m).RepeatedBlocks()));
-        return line + u'.';
+            each << QStringLiteral("%1 %2").arg(QLatin1String(PictureModes()[m].Name),
+                                                GermanNumber(pass.EqualBlocks(m).RepeatedBlocks()));
+        return QStringLiteral("Von %1 Bl\u00F6cken kommen mehrfach vor: ")
+                   .arg(GermanNumber(pass.Blocks())) +
+               each.join(QStringLiteral(" \u2013 ")) + u'.';
     };
 
     // A logo: a flat ground, the same block again and again in ECB.
@@ -281,9 +280,9 @@ void PicturePassTest::theCheckLineCountsWhatThePicturesShow() {
     QCOMPARE(logoLines.size(), 2);
     QVERIFY(logoLines[0].startsWith(QStringLiteral("\u2714 Gepr\u00FCft")));
     QCOMPARE(logoLines[1], counts(logo));
-    QVERIFY(logoLines[1].contains(QStringLiteral(" von 21.600 \u2013 ECB ")));
-    QCOMPARE(logo.EqualBlocks(Ecb).RepeatedBlocks(), logo.RepeatedPlainBlocks());
-    QVERIFY(logo.RepeatedPlainBlocks() > 10000);
+    QVERIFY(
+        logoLines[1].startsWith(QStringLiteral("Von 21.600 Bl\u00F6cken kommen mehrfach vor: ")));
+    QVERIFY(logo.EqualBlocks(Ecb).RepeatedBlocks() > 10000);
 
     // A photo has hardly any equal blocks, and the line says why ECB looks
     // like noise there too.
@@ -292,7 +291,7 @@ void PicturePassTest::theCheckLineCountsWhatThePicturesShow() {
     QCOMPARE(photoLines.size(), 3);
     QCOMPARE(photoLines[1], counts(photo));
     QVERIFY(photoLines[1].startsWith(
-        QStringLiteral("Bl\u00F6cke, die mehrfach vorkommen: Klartext 0 von 2.048 \u2013 ECB 0")));
+        QStringLiteral("Von 2.048 Bl\u00F6cken kommen mehrfach vor: ECB 0")));
     QVERIFY2(photoLines[2].contains(QStringLiteral("ECB verr\u00E4t nur gleiche Bl\u00F6cke")),
              qPrintable(photoLines[2]));
     QVERIFY(photoLines[2].contains(QStringLiteral("das ECB-Bild")));

@@ -133,13 +133,18 @@ void SamplingTest::outlinesCoverTheBlocksOfTheirSet() {
     const QImage covered = CoveredBlocks(picture, screen, blocks, set, except, false);
     QCOMPARE(covered.size(), screen);
 
-    // Every pixel of every block of the set but except covers its screen pixels.
+    // Every pixel of every block of the set covers its screen pixels; except
+    // among them only where the set is drawn whole, a set larger than the
+    // screen's pixels.
+    const bool whole = blocks.SetSize(set) > qint64{screen.width()} * screen.height();
+    QCOMPARE(CoversWholeSet(blocks.SetSize(set), screen, false), whole);
+    QVERIFY(!CoversWholeSet(blocks.SetSize(set), screen, true));
     QImage expected(screen, QImage::Format_Grayscale8);
     expected.fill(0);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const qint64 b = (qint64{y} * picture.width() + x) / 2;
-            if (b == except || !inSet(b))
+            if ((b == except && !whole) || !inSet(b))
                 continue;
             const auto [left, right] = Covers(x, screen.width(), picture.width());
             const auto [top, bottom] = Covers(y, screen.height(), picture.height());
