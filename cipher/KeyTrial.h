@@ -45,6 +45,10 @@ bool Supported(const PathRow& path);
 // Through the widest supported way, the stack below cleared afterwards.
 std::uint64_t MatchingKeys(const std::uint8_t (*userKeys)[16], std::size_t count,
                            const std::uint8_t* plain, const std::uint8_t* cipher);
+// The same through a supported way of Paths(), for tests and benchmarks.
+std::uint64_t MatchingKeys(const PathRow& path, const std::uint8_t (*userKeys)[16],
+                           std::size_t count, const std::uint8_t* plain,
+                           const std::uint8_t* cipher);
 
 // The 52 encryption subkeys of one user key, the EncryptKey that
 // IDEAKey::ExpandKey makes, without the decryption subkeys.
