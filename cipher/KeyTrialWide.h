@@ -122,17 +122,15 @@ MatchingKeysWide(const std::uint8_t (*userKeys)[16], std::size_t count, const st
 #pragma GCC unroll 8
     for (int i = 0; i < Count; ++i)
         g[i] = {wordAt(plain, 0), wordAt(plain, 1), wordAt(plain, 2), wordAt(plain, 3)};
-    Rounds<Ops, Count>(g, subkeys);
-
     std::uint64_t found = 0;
-#pragma GCC unroll 8
-    for (int i = 0; i < Count; ++i) {
-        const auto differs = Ops::Or(Ops::Or(Ops::Xor(g[i].x1.v, wordAt(cipher, 0).v),
-                                             Ops::Xor(g[i].x2.v, wordAt(cipher, 1).v)),
-                                     Ops::Or(Ops::Xor(g[i].x3.v, wordAt(cipher, 2).v),
-                                             Ops::Xor(g[i].x4.v, wordAt(cipher, 3).v)));
-        found |= std::uint64_t{Ops::ZeroLanes(differs)} << (i * Lanes);
-    }
+    Rounds<Ops, Count>(g, subkeys,
+                       [&](int i, Words<Ops> y1, Words<Ops> y2, Words<Ops> y3, Words<Ops> y4) {
+                           const auto differs = Ops::Or(Ops::Or((y1 ^ wordAt(cipher, 0)).v,
+                                                                (y2 ^ wordAt(cipher, 1)).v),
+                                                        Ops::Or((y3 ^ wordAt(cipher, 2)).v,
+                                                                (y4 ^ wordAt(cipher, 3)).v));
+                           found |= std::uint64_t{Ops::ZeroLanes(differs)} << (i * Lanes);
+                       });
     return found & (~std::uint64_t{0} >> (MaxKeys - count));
 }
 
