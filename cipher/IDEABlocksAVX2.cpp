@@ -63,8 +63,8 @@ std::size_t CipherBlocksAVX2(const std::uint8_t* in, std::uint8_t* out, std::siz
 namespace {
 struct AVX2Trial : AVX2 {
     static Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
-    static Vec ShiftLeft(Vec v, int n) { return _mm256_sll_epi16(v, _mm_cvtsi32_si128(n)); }
-    static Vec ShiftRight(Vec v, int n) { return _mm256_srl_epi16(v, _mm_cvtsi32_si128(n)); }
+    static Vec ShiftLeft(Vec v, int n) { return _mm256_slli_epi16(v, n); }
+    static Vec ShiftRight(Vec v, int n) { return _mm256_srli_epi16(v, n); }
 
     // Lane j of the low half holds key 2 j, of the high half key 2 j + 1:
     // interleaved, the halves give the keys in order.
@@ -83,6 +83,7 @@ struct AVX2Trial : AVX2 {
 namespace KeyTrial {
 std::uint64_t MatchingKeysAVX2(const std::uint8_t (*userKeys)[16], std::size_t count,
                                const std::uint8_t* plain, const std::uint8_t* cipher) {
-    return MatchingKeysWide<AVX2Trial, 4>(userKeys, count, plain, cipher);
+    (void)count;
+    return MatchingKeysWide<AVX2Trial, 4>(userKeys, plain, cipher);
 }
 } // namespace KeyTrial

@@ -71,8 +71,8 @@ std::size_t CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out, std::s
 namespace {
 struct AVX512Trial : AVX512 {
     static Vec Or(Vec a, Vec b) { return _mm512_or_si512(a, b); }
-    static Vec ShiftLeft(Vec v, int n) { return _mm512_sll_epi16(v, _mm_cvtsi32_si128(n)); }
-    static Vec ShiftRight(Vec v, int n) { return _mm512_srl_epi16(v, _mm_cvtsi32_si128(n)); }
+    static Vec ShiftLeft(Vec v, int n) { return _mm512_slli_epi16(v, n); }
+    static Vec ShiftRight(Vec v, int n) { return _mm512_srli_epi16(v, n); }
 
     // Lane 8 h + j holds key 4 j + h: lane k of the permuted words is key k.
     static std::uint32_t ZeroLanes(Vec v) {
@@ -90,7 +90,8 @@ struct AVX512Trial : AVX512 {
 namespace KeyTrial {
 std::uint64_t MatchingKeysAVX512(const std::uint8_t (*userKeys)[16], std::size_t count,
                                  const std::uint8_t* plain, const std::uint8_t* cipher) {
-    return MatchingKeysWide<AVX512Trial, 2>(userKeys, count, plain, cipher);
+    (void)count;
+    return MatchingKeysWide<AVX512Trial, 2>(userKeys, plain, cipher);
 }
 } // namespace KeyTrial
 

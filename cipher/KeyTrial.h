@@ -23,7 +23,8 @@ constexpr std::size_t MaxKeys = 64;
 
 // Enciphers the 8 bytes at plain under each of the count user keys (count at
 // most MaxKeys; UserKey's layout) and returns a word whose bit i is set where
-// key i gives the 8 bytes at cipher.
+// key i gives the 8 bytes at cipher. The vector ways take exactly MaxKeys,
+// into which MatchingKeys fills a short batch.
 using TrialFunction = std::uint64_t (*)(const std::uint8_t (*userKeys)[16], std::size_t count,
                                         const std::uint8_t* plain, const std::uint8_t* cipher);
 

@@ -2,8 +2,9 @@
 
 // The key trial's shared body on the vector paths, included by their files
 // after IDEABlocksWide.h: one known block under a different key in every
-// lane, through the same rounds as Encrypt's blocks. Each file adds to its
-// Ops struct (as TrialOps) what the trial needs beyond the rounds:
+// lane, through the same rounds as Encrypt's blocks. Each file derives from its
+// Ops struct one with what the trial needs beyond the rounds (SSE2Trial and so
+// on):
 //
 //   Or                       lane by lane
 //   ShiftLeft, ShiftRight    every lane by the same count, 0 to 16 bits
@@ -24,7 +25,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <utility>
+
+#if defined(__GNUC__)
+#define KOLVANE_TRIAL_NOINLINE __attribute__((noinline))
+#define KOLVANE_TRIAL_INLINE inline __attribute__((always_inline))
+#else
+#define KOLVANE_TRIAL_NOINLINE
+#define KOLVANE_TRIAL_INLINE inline
+#endif
 
 namespace {
 
@@ -86,30 +95,12 @@ template <class Ops> void LoadKeys(const std::uint8_t (*keys)[16], Words<Ops> (&
     }
 }
 
-// A row's function: Count groups of Lanes keys, KeyTrial::MaxKeys in all,
-// through the rounds side by side. Fewer keys are tried as the first of
-// MaxKeys zero keys, whose bits are left out. Nothing is wiped here: the
-// dispatch clears the frame after the call.
+// Count groups of Lanes keys at keys through the rounds side by side: a bit
+// for each key, where it gives cipher from plain.
 template <class Ops, int Count>
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-std::uint64_t
-MatchingKeysWide(const std::uint8_t (*userKeys)[16], std::size_t count, const std::uint8_t* plain,
-                 const std::uint8_t* cipher) {
-    using KeyTrial::MaxKeys;
+KOLVANE_TRIAL_INLINE std::uint64_t
+TryGroups(const std::uint8_t (*keys)[16], const std::uint8_t* plain, const std::uint8_t* cipher) {
     constexpr std::size_t Lanes = Ops::Lanes;
-    static_assert(Count * Lanes == MaxKeys, "one call takes MaxKeys keys in its groups");
-    if (count == 0)
-        return 0;
-    std::uint8_t padded[MaxKeys][16];
-    const std::uint8_t(*keys)[16] = userKeys;
-    if (count < MaxKeys) {
-        std::memcpy(padded, userKeys, 16 * count);
-        std::memset(padded[count], 0, 16 * (MaxKeys - count));
-        keys = padded;
-    }
-
     SubkeysOfLanes<Ops, Count> subkeys;
 #pragma GCC unroll 8
     for (int i = 0; i < Count; ++i)
@@ -122,16 +113,39 @@ MatchingKeysWide(const std::uint8_t (*userKeys)[16], std::size_t count, const st
 #pragma GCC unroll 8
     for (int i = 0; i < Count; ++i)
         g[i] = {wordAt(plain, 0), wordAt(plain, 1), wordAt(plain, 2), wordAt(plain, 3)};
+    // Round by round, so that where each subkey starts is a constant of the
+    // code.
+    [&]<int... Round>(std::integer_sequence<int, Round...>) {
+        (Rounds<Ops, Count>(g, subkeys, Round, Round + 1), ...);
+    }
+    (std::make_integer_sequence<int, 8>{});
     std::uint64_t found = 0;
-    Rounds<Ops, Count>(g, subkeys,
-                       [&](int i, Words<Ops> y1, Words<Ops> y2, Words<Ops> y3, Words<Ops> y4) {
-                           const auto differs = Ops::Or(Ops::Or((y1 ^ wordAt(cipher, 0)).v,
-                                                                (y2 ^ wordAt(cipher, 1)).v),
-                                                        Ops::Or((y3 ^ wordAt(cipher, 2)).v,
-                                                                (y4 ^ wordAt(cipher, 3)).v));
-                           found |= std::uint64_t{Ops::ZeroLanes(differs)} << (i * Lanes);
-                       });
-    return found & (~std::uint64_t{0} >> (MaxKeys - count));
+    Finish<Ops, Count>(
+        g, subkeys, [&](int i, Words<Ops> y1, Words<Ops> y2, Words<Ops> y3, Words<Ops> y4) {
+            const auto differs =
+                Ops::Or(Ops::Or((y1 ^ wordAt(cipher, 0)).v, (y2 ^ wordAt(cipher, 1)).v),
+                        Ops::Or((y3 ^ wordAt(cipher, 2)).v, (y4 ^ wordAt(cipher, 3)).v));
+            found |= std::uint64_t{Ops::ZeroLanes(differs)} << (i * Lanes);
+        });
+    return found;
+}
+
+// A row's function: KeyTrial::MaxKeys keys, always as many (the dispatch
+// fills a short batch up), Count groups of Lanes keys side by side at a
+// time. Nothing is wiped here: the dispatch clears the frame after the call.
+template <class Ops, int Count>
+KOLVANE_TRIAL_NOINLINE std::uint64_t MatchingKeysWide(const std::uint8_t (*keys)[16],
+                                                      const std::uint8_t* plain,
+                                                      const std::uint8_t* cipher) {
+    constexpr std::size_t Keys = Count * Ops::Lanes;
+    static_assert(KeyTrial::MaxKeys % Keys == 0, "the groups take MaxKeys keys in whole passes");
+    std::uint64_t found = 0;
+    for (std::size_t at = 0; at < KeyTrial::MaxKeys; at += Keys)
+        found |= TryGroups<Ops, Count>(keys + at, plain, cipher) << at;
+    return found;
 }
 
 } // namespace
+
+#undef KOLVANE_TRIAL_NOINLINE
+#undef KOLVANE_TRIAL_INLINE

@@ -431,9 +431,8 @@ TEST(StackDepth, EveryPathClearsTheDepthItsFramesReach) {
 }
 
 TEST(StackDepth, EveryKeyTrialRowClearsTheDepthItsFramesReach) {
-    // As for the paths: a full batch and short ones, which the vector rows
-    // copy, over a trial that does nothing. The portable row's CipherBlock
-    // clears its own frames.
+    // As for the paths, over a trial that does nothing. The portable row's
+    // CipherBlock clears its own frames.
     if (AddressSanitized)
         GTEST_SKIP() << "under AddressSanitizer the depths do not compare; there the vector rows "
                         "clear the most WipeStack clears";
@@ -450,10 +449,7 @@ TEST(StackDepth, EveryKeyTrialRowClearsTheDepthItsFramesReach) {
         }
         if (!path.Needs)
             continue;
-        std::size_t deepest = 0;
-        for (const std::size_t count : {std::size_t{1}, KeyTrial::MaxKeys - 1, KeyTrial::MaxKeys})
-            deepest = std::max(deepest, depth(path.Function, count));
-        const std::size_t needs = deepest - base;
+        const std::size_t needs = depth(path.Function, KeyTrial::MaxKeys) - base;
         std::printf("key trial %s: frames reach %zu bytes, the row clears %zu\n", path.Name, needs,
                     path.StackBytes);
         EXPECT_GE(path.StackBytes, needs) << path.Name;
@@ -487,7 +483,7 @@ TEST(StackClearingKeyTrial, NoKeyTriedStaysInTheStackAfterTheCall) {
     // cipher's paths keep them. The vector rows hold word m of a key in a
     // lane beside the other keys' words m: with one key in every lane that is
     // the form of a broadcast subkey. Then keys that all differ, and a short
-    // batch, which the vector rows copy; as the call leaves the stack, and
+    // batch, which the dispatch copies; as the call leaves the stack, and
     // after a signal and a lazy binding, which store the registers there.
     std::mt19937 rng(31);
     const auto randomKey = [&] {
