@@ -214,15 +214,20 @@ bool CheckKeyTrial(std::mt19937& rng) {
             std::printf("key trial %s: not available here\n", path.Name);
             continue;
         }
-        MarkSecret(keys, sizeof keys);
-        MarkSecret(plain, sizeof plain);
-        MarkSecret(cipher, sizeof cipher);
-        std::uint64_t found = path.Function(keys, KeyTrial::MaxKeys, plain, cipher);
-        MarkPublic(&found, sizeof found);
-        MarkPublic(keys, sizeof keys);
-        MarkPublic(plain, sizeof plain);
-        MarkPublic(cipher, sizeof cipher);
-        if (found != std::uint64_t{1} << 9) {
+        // A full batch and a short one, which the dispatch fills up.
+        bool same = true;
+        for (const std::size_t count : {KeyTrial::MaxKeys, std::size_t{13}}) {
+            MarkSecret(keys, sizeof keys);
+            MarkSecret(plain, sizeof plain);
+            MarkSecret(cipher, sizeof cipher);
+            std::uint64_t found = KeyTrial::MatchingKeys(path, keys, count, plain, cipher);
+            MarkPublic(&found, sizeof found);
+            MarkPublic(keys, sizeof keys);
+            MarkPublic(plain, sizeof plain);
+            MarkPublic(cipher, sizeof cipher);
+            same = same && found == std::uint64_t{1} << 9;
+        }
+        if (!same) {
             std::printf("key trial %s differs\n", path.Name);
             ok = false;
         } else {
