@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,27 @@ QImage Sampled(const QImage& picture, QSize size) {
 }
 
 namespace {
+
+// Below this many blocks a thread costs more than it saves.
+constexpr qint64 MinBlocksAThread = 1 << 20;
+
+// work(from, to) over [0, n) in parts of about equal size, each on a thread
+// of its own but the last, which this thread takes; where no thread can be
+// started, this thread does the rest.
+template <class Work> void InParts(int n, int parts, const Work& work) {
+    std::vector<std::jthread> threads;
+    int from = 0;
+    for (int i = 1; i < parts; ++i) {
+        const int to = static_cast<int>(qint64{n} * i / parts);
+        try {
+            threads.emplace_back([&work, from, to] { work(from, to); });
+        } catch (const std::system_error&) {
+            break;
+        }
+        from = to;
+    }
+    work(from, n);
+}
 
 // Along one axis of n screen pixels showing m picture pixels: picture pixel
 // p covers the screen pixels [First(p), End(p)), at least one, the last
@@ -115,17 +138,30 @@ QImage CoveredBlocks(QSize picture, QSize screen, const PassBlocks& blocks, int 
             found |= sets[static_cast<std::size_t>(b)] == set;
         return found;
     };
-    for (int sy = 0; sy < screen.height(); ++sy) {
-        const auto [y0, y1] = rows[static_cast<std::size_t>(sy)];
-        uchar* line = covered.scanLine(sy);
-        for (int sx = 0; sx < screen.width(); ++sx) {
-            const auto [x0, x1] = columns[static_cast<std::size_t>(sx)];
-            bool found = false;
-            // The blocks of each row's pixels under the screen pixel.
-            for (qint64 y = y0; y < y1 && !found && y0 >= 0 && x0 >= 0; ++y)
-                found = inSet((y * width + x0) / 2, (y * width + x1 - 1) / 2 + 1);
-            line[sx] = found;
+    // Taken once here: QImage's scanLine() is not for several threads.
+    uchar* const bits = covered.bits();
+    const qsizetype stride = covered.bytesPerLine();
+    const auto screenRows = [&](int from, int to) {
+        for (int sy = from; sy < to; ++sy) {
+            const auto [y0, y1] = rows[static_cast<std::size_t>(sy)];
+            uchar* line = bits + sy * stride;
+            for (int sx = 0; sx < screen.width(); ++sx) {
+                const auto [x0, x1] = columns[static_cast<std::size_t>(sx)];
+                bool found = false;
+                // The blocks of each row's pixels under the screen pixel.
+                for (qint64 y = y0; y < y1 && !found && y0 >= 0 && x0 >= 0; ++y)
+                    found = inSet((y * width + x0) / 2, (y * width + x1 - 1) / 2 + 1);
+                line[sx] = found;
+            }
         }
-    }
+    };
+    // A large picture's scan reads every block's set (128 MiB at 8192 x
+    // 8192): the screen's rows shared among the cores, so that pointing at
+    // another set answers within a frame.
+    const qint64 blocksToRead = pixels / 2;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int parts = static_cast<int>(
+        std::min<qint64>({cores, blocksToRead / MinBlocksAThread + 1, screen.height()}));
+    InParts(screen.height(), parts, screenRows);
     return covered;
 }

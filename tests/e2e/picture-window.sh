@@ -144,15 +144,7 @@ wait "$kolvane_pid" || status=$?
 # enough to read on the dark window.
 open_picture_window QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
 echo "Lieber Leser," >"$work/brief.png"
-xdotool key alt+f
-timeout 10 xdotool search --sync --onlyvisible --name '^Bild öffnen$' >/dev/null ||
-    fail "no file dialog in the dark scheme"
-sleep 0.5
-xdotool type --delay 10 "$work/brief.png"
-xdotool key Return
-wait_for 10 sh -c '! xdotool search --onlyvisible --name "^Bild öffnen\$" >/dev/null' ||
-    fail "the file dialog did not close in the dark scheme"
-sleep 0.5
+open_through_dialog "$work/brief.png"
 import -window root "$artifacts/picture-window-dark.png"
 import -window "$picture" "$work/dark.png"
 # The message's line lies under the buttons.

@@ -115,6 +115,8 @@ void SamplingTest::outlinesCoverTheBlocksOfTheirSet_data() {
     QTest::newRow("odd width, reduced across only") << QSize(301, 5) << QSize(40, 60) << 30;
     QTest::newRow("reduced across, enlarged down, many blocks")
         << QSize(2001, 3) << QSize(30, 20) << 90;
+    // Enough blocks for the screen's rows to be shared among threads.
+    QTest::newRow("large, on several threads") << QSize(4097, 1030) << QSize(61, 47) << 70;
 }
 
 void SamplingTest::outlinesCoverTheBlocksOfTheirSet() {
