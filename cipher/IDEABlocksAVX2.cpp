@@ -62,14 +62,15 @@ std::size_t CipherBlocksAVX2(const std::uint8_t* in, std::uint8_t* out, std::siz
 // The key trial's operations beyond the rounds' (KeyTrialWide.h).
 namespace {
 struct AVX2Trial : AVX2 {
-    static Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
-    static Vec ShiftLeft(Vec v, int n) { return _mm256_slli_epi16(v, n); }
-    static Vec ShiftRight(Vec v, int n) { return _mm256_srli_epi16(v, n); }
+    static Vec Window(Vec high, Vec low, int r) {
+        return _mm256_xor_si256(_mm256_slli_epi16(high, r), _mm256_srli_epi16(low, 16 - r));
+    }
 
     // Lane j of the low half holds key 2 j, of the high half key 2 j + 1:
     // interleaved, the halves give the keys in order.
-    static std::uint32_t ZeroLanes(Vec v) {
-        const Vec zero = _mm256_cmpeq_epi16(v, _mm256_setzero_si256());
+    static std::uint32_t ZeroLanes(Vec a, Vec b, Vec c, Vec d) {
+        const Vec any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+        const Vec zero = _mm256_cmpeq_epi16(any, _mm256_setzero_si256());
         const __m128i low = _mm256_castsi256_si128(zero);
         const __m128i high = _mm256_extracti128_si256(zero, 1);
         return static_cast<std::uint32_t>(_mm_movemask_epi8(
@@ -83,7 +84,6 @@ struct AVX2Trial : AVX2 {
 namespace KeyTrial {
 std::uint64_t MatchingKeysAVX2(const std::uint8_t (*userKeys)[16], std::size_t count,
                                const std::uint8_t* plain, const std::uint8_t* cipher) {
-    (void)count;
-    return MatchingKeysWide<AVX2Trial, 4>(userKeys, plain, cipher);
+    return MatchingKeysWide<AVX2Trial, 4>(userKeys, count, plain, cipher);
 }
 } // namespace KeyTrial

@@ -70,12 +70,13 @@ std::size_t CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out, std::s
 // The key trial's operations beyond the rounds' (KeyTrialWide.h).
 namespace {
 struct AVX512Trial : AVX512 {
-    static Vec Or(Vec a, Vec b) { return _mm512_or_si512(a, b); }
-    static Vec ShiftLeft(Vec v, int n) { return _mm512_slli_epi16(v, n); }
-    static Vec ShiftRight(Vec v, int n) { return _mm512_srli_epi16(v, n); }
+    static Vec Window(Vec high, Vec low, int r) {
+        return _mm512_xor_si512(_mm512_slli_epi16(high, r), _mm512_srli_epi16(low, 16 - r));
+    }
 
     // Lane 8 h + j holds key 4 j + h: lane k of the permuted words is key k.
-    static std::uint32_t ZeroLanes(Vec v) {
+    static std::uint32_t ZeroLanes(Vec a, Vec b, Vec c, Vec d) {
+        const Vec v = _mm512_or_si512(_mm512_or_si512(a, b), _mm512_or_si512(c, d));
         alignas(64) static constexpr std::uint16_t KeyOrder[32] = {
             0, 8,  16, 24, 1, 9,  17, 25, 2, 10, 18, 26, 3, 11, 19, 27,
             4, 12, 20, 28, 5, 13, 21, 29, 6, 14, 22, 30, 7, 15, 23, 31};
@@ -90,8 +91,7 @@ struct AVX512Trial : AVX512 {
 namespace KeyTrial {
 std::uint64_t MatchingKeysAVX512(const std::uint8_t (*userKeys)[16], std::size_t count,
                                  const std::uint8_t* plain, const std::uint8_t* cipher) {
-    (void)count;
-    return MatchingKeysWide<AVX512Trial, 2>(userKeys, plain, cipher);
+    return MatchingKeysWide<AVX512Trial, 2>(userKeys, count, plain, cipher);
 }
 } // namespace KeyTrial
 

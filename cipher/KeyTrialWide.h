@@ -6,10 +6,12 @@
 // Ops struct one with what the trial needs beyond the rounds (SSE2Trial and so
 // on):
 //
-//   Or                       lane by lane
-//   ShiftLeft, ShiftRight    every lane by the same count, 0 to 16 bits
-//   ZeroLanes(v)             bit k set where the lane of key k is 0, with the
-//                            keys in the lanes as LoadKeys leaves them (below)
+//   Window(high, low, r)     high shifted left by r (0 to 15) bits and low
+//                            right by 16 - r, lane by lane, XORed (their bits
+//                            do not meet)
+//   ZeroLanes(a, b, c, d)    bit k set where the lanes of key k are 0 in all
+//                            four, with the keys in the lanes as LoadKeys
+//                            leaves them (below)
 //
 // A group is Lanes keys. LoadKeys turns their 16 bytes each into eight
 // registers, register m holding word m of every key, as the key schedule
@@ -57,8 +59,7 @@ public:
         Row row;
 #pragma GCC unroll 8
         for (int i = 0; i < Count; ++i)
-            row.key[i] = {Ops::Or(Ops::ShiftLeft(word[i][q].v, r),
-                                  Ops::ShiftRight(word[i][(q + 1) % 8].v, 16 - r))};
+            row.key[i] = {Ops::Window(word[i][q].v, word[i][(q + 1) % 8].v, r)};
         return row;
     }
 };
@@ -122,10 +123,10 @@ TryGroups(const std::uint8_t (*keys)[16], const std::uint8_t* plain, const std::
     std::uint64_t found = 0;
     Finish<Ops, Count>(
         g, subkeys, [&](int i, Words<Ops> y1, Words<Ops> y2, Words<Ops> y3, Words<Ops> y4) {
-            const auto differs =
-                Ops::Or(Ops::Or((y1 ^ wordAt(cipher, 0)).v, (y2 ^ wordAt(cipher, 1)).v),
-                        Ops::Or((y3 ^ wordAt(cipher, 2)).v, (y4 ^ wordAt(cipher, 3)).v));
-            found |= std::uint64_t{Ops::ZeroLanes(differs)} << (i * Lanes);
+            const std::uint64_t same =
+                Ops::ZeroLanes((y1 ^ wordAt(cipher, 0)).v, (y2 ^ wordAt(cipher, 1)).v,
+                               (y3 ^ wordAt(cipher, 2)).v, (y4 ^ wordAt(cipher, 3)).v);
+            found |= same << (i * Lanes);
         });
     return found;
 }
@@ -134,7 +135,7 @@ TryGroups(const std::uint8_t (*keys)[16], const std::uint8_t* plain, const std::
 // fills a short batch up), Count groups of Lanes keys side by side at a
 // time. Nothing is wiped here: the dispatch clears the frame after the call.
 template <class Ops, int Count>
-KOLVANE_TRIAL_NOINLINE std::uint64_t MatchingKeysWide(const std::uint8_t (*keys)[16],
+KOLVANE_TRIAL_NOINLINE std::uint64_t MatchingKeysWide(const std::uint8_t (*keys)[16], std::size_t,
                                                       const std::uint8_t* plain,
                                                       const std::uint8_t* cipher) {
     constexpr std::size_t Keys = Count * Ops::Lanes;
