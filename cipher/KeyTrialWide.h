@@ -115,11 +115,17 @@ TryGroups(const std::uint8_t (*keys)[16], const std::uint8_t* plain, const std::
     for (int i = 0; i < Count; ++i)
         g[i] = {wordAt(plain, 0), wordAt(plain, 1), wordAt(plain, 2), wordAt(plain, 3)};
     // Round by round, so that where each subkey starts is a constant of the
-    // code.
-    [&]<int... Round>(std::integer_sequence<int, Round...>) {
-        (Rounds<Ops, Count>(g, subkeys, Round, Round + 1), ...);
+    // code. Under AddressSanitizer, whose red zones around the locals of eight
+    // rounds laid out so would make the frame reach deeper than WipeStack
+    // clears, in the loop of the block paths.
+    if constexpr (AddressSanitized) {
+        Rounds<Ops, Count>(g, subkeys);
+    } else {
+        [&]<int... Round>(std::integer_sequence<int, Round...>) {
+            (Rounds<Ops, Count>(g, subkeys, Round, Round + 1), ...);
+        }
+        (std::make_integer_sequence<int, 8>{});
     }
-    (std::make_integer_sequence<int, 8>{});
     std::uint64_t found = 0;
     Finish<Ops, Count>(
         g, subkeys, [&](int i, Words<Ops> y1, Words<Ops> y2, Words<Ops> y3, Words<Ops> y4) {
