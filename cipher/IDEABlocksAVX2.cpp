@@ -79,11 +79,11 @@ struct AVX2Trial : AVX2 {
 };
 } // namespace
 
-// The function of the key trial's row in KeyTrial.cpp: four groups of
-// sixteen keys.
+// The function of the key trial's row in KeyTrial.cpp: two groups of
+// sixteen keys at a time, which spill less than four and are as fast.
 namespace KeyTrial {
 std::uint64_t MatchingKeysAVX2(const std::uint8_t (*userKeys)[16], std::size_t count,
                                const std::uint8_t* plain, const std::uint8_t* cipher) {
-    return MatchingKeysWide<AVX2Trial, 4>(userKeys, count, plain, cipher);
+    return MatchingKeysWide<AVX2Trial, 2>(userKeys, count, plain, cipher);
 }
 } // namespace KeyTrial

@@ -147,6 +147,9 @@ KOLVANE_TRIAL_NOINLINE std::uint64_t MatchingKeysWide(const std::uint8_t (*keys)
     constexpr std::size_t Keys = Count * Ops::Lanes;
     static_assert(KeyTrial::MaxKeys % Keys == 0, "the groups take MaxKeys keys in whole passes");
     std::uint64_t found = 0;
+    // Two passes in one stretch of code, so that the AVX2 row's jumps are the
+    // AVX-512BW row's (AVX512BranchesMatchAVX2).
+#pragma GCC unroll 2
     for (std::size_t at = 0; at < KeyTrial::MaxKeys; at += Keys)
         found |= TryGroups<Ops, Count>(keys + at, plain, cipher) << at;
     return found;
