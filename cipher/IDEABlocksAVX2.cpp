@@ -63,7 +63,8 @@ std::size_t CipherBlocksAVX2(const std::uint8_t* in, std::uint8_t* out, std::siz
 namespace {
 struct AVX2Trial : AVX2 {
     static Vec Window(Vec high, Vec low, int r) {
-        return _mm256_xor_si256(_mm256_slli_epi16(high, r), _mm256_srli_epi16(low, 16 - r));
+        return _mm256_xor_si256(_mm256_sll_epi16(high, _mm_cvtsi32_si128(r)),
+                                _mm256_srl_epi16(low, _mm_cvtsi32_si128(16 - r)));
     }
 
     // Lane j of the low half holds key 2 j, of the high half key 2 j + 1:

@@ -71,7 +71,8 @@ std::size_t CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out, std::s
 namespace {
 struct AVX512Trial : AVX512 {
     static Vec Window(Vec high, Vec low, int r) {
-        return _mm512_xor_si512(_mm512_slli_epi16(high, r), _mm512_srli_epi16(low, 16 - r));
+        return _mm512_xor_si512(_mm512_sll_epi16(high, _mm_cvtsi32_si128(r)),
+                                _mm512_srl_epi16(low, _mm_cvtsi32_si128(16 - r)));
     }
 
     // Lane 8 h + j holds key 4 j + h: lane k of the permuted words is key k.
