@@ -225,11 +225,12 @@ TEST(KeyOrder, TheFirstKeysAreThoseOfFewestSecondsAndThenMostPairs) {
     KeyOrder::Walk walk(0);
     const auto keys = static_cast<std::size_t>(KeyOrder::FirstWith(5));
     std::pair<int, int> before{0, 0};
+    std::uint8_t bytes[100][16];
     for (std::size_t i = 0; i < keys; ++i) {
-        std::uint8_t bytes[1][16];
-        walk.Next(bytes, 1);
+        if (i % 100 == 0)
+            walk.Next(bytes, 100);
         Key key;
-        std::memcpy(key.data(), bytes[0], 16);
+        std::memcpy(key.data(), bytes[i % 100], 16);
         const std::pair<int, int> now = SumAndCount(key);
         ASSERT_TRUE(now.first > before.first ||
                     (now.first == before.first && now.second <= before.second))
