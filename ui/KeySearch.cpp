@@ -84,19 +84,19 @@ QString Percent(double share) {
 QString Coverage(std::uint64_t tried) {
     if (tried == 0)
         return QStringLiteral("Bis dahin war noch kein Schl\u00FCssel probiert.");
-    const int pairs = KeyOrder::NonZeroPairsAt(tried);
-    const double below = static_cast<double>(KeyOrder::FirstWith(pairs));
-    const double of = static_cast<double>(KeyOrder::FirstWith(pairs + 1)) - below;
-    const QString done = pairs == 1 ? QStringLiteral("den Null-Schl\u00FCssel")
-                                    : QStringLiteral("alle Schl\u00FCssel mit h\u00F6chstens %1 "
-                                                     "Bitpaaren ungleich null")
-                                          .arg(pairs - 1);
+    const int seconds = KeyOrder::SecondsAt(tried);
+    const double below = static_cast<double>(KeyOrder::FirstWith(seconds));
+    const double of = static_cast<double>(KeyOrder::KeysWith(seconds));
+    const QString done = seconds == 1 ? QStringLiteral("den Null-Schl\u00FCssel")
+                                      : QStringLiteral("alle Schl\u00FCssel, deren Bitpaare "
+                                                       "zusammen h\u00F6chstens %1 ergeben,")
+                                            .arg(seconds - 1);
     const double total = std::ldexp(1.0, 128);
-    return QStringLiteral(
-               "Das sind %1 und %2 derer mit %3, zusammen etwa 2%4 der 2\u00B9\u00B2\u2078 "
-               "Schl\u00FCssel, die 64 Tastendr\u00FCcke geben k\u00F6nnen: ein Anteil von %5.")
+    return QStringLiteral("Das sind %1 und %2 derer mit der Summe %3, zusammen etwa 2%4 der "
+                          "2\u00B9\u00B2\u2078 Schl\u00FCssel, die 64 Tastendr\u00FCcke geben "
+                          "k\u00F6nnen: ein Anteil von %5.")
         .arg(done, Percent((static_cast<double>(tried) - below) / of))
-        .arg(pairs)
+        .arg(seconds)
         .arg(Superscript(static_cast<int>(std::lround(std::log2(static_cast<double>(tried))))),
              Scientific(static_cast<double>(tried) / total));
 }
