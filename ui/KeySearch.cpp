@@ -4,6 +4,7 @@
 #include "cipher/KeyOrder.h"
 #include "cipher/Wipe.h"
 #include "text/Codepage.h"
+#include "text/Cores.h"
 
 #include <QCloseEvent>
 #include <QKeySequence>
@@ -13,7 +14,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -158,7 +158,7 @@ TKeySearchForm::TKeySearchForm(QWidget* owner) : QWidget(owner, Qt::Window) {
             "wahrscheinlichsten zuerst (F1 im Hauptfenster erkl\u00E4rt die Reihenfolge), auf "
             "allen %1 Prozessorkernen, bis einer aus dem Klartextblock den Chiffretextblock "
             "macht.")
-            .arg(std::max(1u, std::thread::hardware_concurrency())));
+            .arg(UsableCores()));
     ProgressBar1->setAccessibleName(QStringLiteral("Zeit der Suche"));
     Label10->setAccessibleName(QStringLiteral("Ergebnis"));
     timer = new QTimer(this);
