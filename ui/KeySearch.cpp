@@ -235,7 +235,7 @@ void TKeySearchForm::Button1Click(QObject* /*Sender*/) {
         return;
     result.clear();
     hit.reset();
-    Label10->clear();
+    ShowResult({});
     Label10->setEnabled(true);
     ProgressBar1->setValue(0);
     run = std::make_unique<KeySearchRun>(
@@ -305,7 +305,7 @@ void TKeySearchForm::ShowOutcome() {
                     KeySearchRun::Limits{std::chrono::milliseconds(500), UINT64_MAX});
                 measuring = true;
                 result = Found(std::nullopt);
-                Label10->setText(result);
+                ShowResult(result);
                 return;
             }
             result = Found(progress);
@@ -323,7 +323,7 @@ void TKeySearchForm::ShowOutcome() {
             break;
         }
     }
-    Label10->setText(result);
+    ShowResult(result);
     timer->stop();
     run.reset();
     EnableButtons();
@@ -344,15 +344,21 @@ QString TKeySearchForm::Found(const std::optional<KeySearchRun::Progress>& speed
            Comparison(speed);
 }
 
+void TKeySearchForm::ShowResult(const QString& text) {
+    Label10->setText(text);
+    // A label's name is all a screen reader reads of it; this one's is
+    // "Ergebnis", so its words go into the description.
+    Label10->setAccessibleDescription(text);
+}
+
 void TKeySearchForm::Stale(const QString& reason) {
     if (run) {
         run->Cancel();
         run->Wait();
         ShowOutcome();
-        Label10->setText(reason + QStringLiteral(" Die Suche wurde darum angehalten.\n\n") +
-                         result);
+        ShowResult(reason + QStringLiteral(" Die Suche wurde darum angehalten.\n\n") + result);
     } else if (!result.isEmpty()) {
-        Label10->setText(reason + QStringLiteral("\n\n") + result);
+        ShowResult(reason + QStringLiteral("\n\n") + result);
     }
     Label10->setEnabled(false);
 }

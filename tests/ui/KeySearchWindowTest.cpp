@@ -152,6 +152,8 @@ void KeySearchWindowTest::findsAKeyTypedInABurstAndSaysWhatItIsWorth() {
     const QString result = search->Label10->text();
     QVERIFY2(result.startsWith(QStringLiteral("Gefunden nach 1.210 Schl\u00FCsseln in ")),
              qPrintable(result));
+    // A screen reader reads the label's name, "Ergebnis", and its description.
+    QCOMPARE(search->Label10->accessibleDescription(), result);
     // The key in its eight words.
     QString words;
     for (int w = 0; w < 8; ++w)
