@@ -120,8 +120,9 @@ public:
     }
 
     // A block in German words: its place, its bytes, its equals, and whether
-    // it changed.
-    QString Describe(qsizetype block) const;
+    // it changed. With cipherBytes its place counts the bytes of the
+    // ciphertext, which fill the last block, and says what they came from.
+    QString Describe(qsizetype block, bool cipherBytes = false) const;
     // The whole ciphertext for a screen reader.
     QString Summary() const;
 

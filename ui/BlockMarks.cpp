@@ -245,7 +245,7 @@ QString BlockMarks::ToolTipAt(const QWidget* memo, qsizetype position) const {
     const Span found = BlocksOf(m, {position, position + 1});
     QStringList lines;
     for (qsizetype b = found.First; b < found.End; ++b)
-        lines << blocks->Describe(b);
+        lines << blocks->Describe(b, m == Cipher);
     return lines.join(u'\n');
 }
 

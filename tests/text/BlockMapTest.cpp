@@ -248,6 +248,14 @@ void BlockMapTest::blocksInWords() {
                                    QStringLiteral("ge\u00E4ndert seit dem letzten Lauf"));
     QCOMPARE(five.Describe(1),
              QStringLiteral("Block 2 von 5") + dot + QStringLiteral("Bytes 9\u201316"));
+    // The hex's last block holds 8 bytes of ciphertext, made from its text
+    // and its fill; a full block reads alike on both sides.
+    QCOMPARE(five.Describe(4, true),
+             QStringLiteral("Block 5 von 5") + dot + QStringLiteral("Bytes 33\u201340") + dot +
+                 QStringLiteral("8 Bytes Chiffretext aus 3 Bytes Text, 5 F\u00FCllbytes (0x00)") +
+                 dot + QStringLiteral("gleiche Gruppe 1: wie Block 1 und 3") + dot +
+                 QStringLiteral("ge\u00E4ndert seit dem letzten Lauf"));
+    QCOMPARE(five.Describe(1, true), five.Describe(1));
     QCOMPARE(five.Summary(),
              QStringLiteral("40 Bytes in 5 Bl\u00F6cken; gleiche Bl\u00F6cke: 1, 3 und 5; "
                             "seit dem letzten Lauf ge\u00E4ndert: 2 Bl\u00F6cke"));

@@ -299,12 +299,18 @@ void BlockMarksTest::toolTipsNameTheBlock() {
     const QString third = QStringLiteral("Block 3 von 3") + dot + QStringLiteral("Byte 17") + dot +
                           QStringLiteral("1 Byte Text, 7 F\u00FCllbytes (0x00)") + dot +
                           QStringLiteral("ge\u00E4ndert seit dem letzten Lauf");
+    // The hex names the block's 8 bytes of ciphertext.
+    const QString thirdInHex = QStringLiteral("Block 3 von 3") + dot +
+                               QStringLiteral("Bytes 17\u201324") + dot +
+                               QStringLiteral("8 Bytes Chiffretext aus 1 Byte Text, 7 "
+                                              "F\u00FCllbytes (0x00)") +
+                               dot + QStringLiteral("ge\u00E4ndert seit dem letzten Lauf");
     const QString second = QStringLiteral("Block 2 von 3") + dot +
                            QStringLiteral("Bytes 9\u201316") + dot +
                            QStringLiteral("gleiche Gruppe 1: wie Block 1");
-    for (const Case& c :
-         {Case{form->Memo2, 82, third}, Case{form->Memo2, 119, third}, Case{form->Memo1, 16, third},
-          Case{form->Memo3, 9, second}, Case{form->Memo2, 40, second}})
+    for (const Case& c : {Case{form->Memo2, 82, thirdInHex}, Case{form->Memo2, 119, thirdInHex},
+                          Case{form->Memo1, 16, third}, Case{form->Memo3, 9, second},
+                          Case{form->Memo2, 40, second}})
         QCOMPARE(toolTipAt(c.In, c.Position), c.Text);
 
     // Below the text there is no character and no tooltip.
