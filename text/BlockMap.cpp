@@ -163,6 +163,33 @@ const std::uint32_t* PassBlocks::SetEnd(int set) const {
     return members.data() + setStart[static_cast<std::size_t>(set) + 1];
 }
 
+std::vector<std::uint8_t> SetTints(const PassBlocks& pass, int tints) {
+    const auto sets = static_cast<std::size_t>(pass.EqualSets());
+    const auto count = static_cast<std::size_t>(std::max(tints, 1));
+    std::vector<std::uint8_t> tint(sets);
+    std::vector<qsizetype> beside(count);
+    for (std::size_t set = 0; set < sets; ++set) {
+        if (set < count) {
+            tint[set] = static_cast<std::uint8_t>(set);
+            continue;
+        }
+        std::fill(beside.begin(), beside.end(), 0);
+        for (const std::uint32_t* b = pass.SetBegin(static_cast<int>(set));
+             b != pass.SetEnd(static_cast<int>(set)); ++b)
+            for (const qsizetype next : {qsizetype{*b} - 1, qsizetype{*b} + 1})
+                if (next >= 0 && next < pass.Blocks())
+                    if (const int other = pass.SetOf(next);
+                        other >= 0 && static_cast<std::size_t>(other) < set)
+                        ++beside[tint[static_cast<std::size_t>(other)]];
+        std::size_t best = set % count;
+        for (std::size_t k = 1; k < count; ++k)
+            if (const std::size_t t = (set + k) % count; beside[t] < beside[best])
+                best = t;
+        tint[set] = static_cast<std::uint8_t>(best);
+    }
+    return tint;
+}
+
 QString GermanList(QStringList items) {
     if (items.isEmpty())
         return {};

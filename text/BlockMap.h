@@ -137,3 +137,10 @@ private:
     std::vector<std::uint8_t> changed;  // empty for the first pass
     qsizetype changedCount = 0;
 };
+
+// A tint for each set of equal blocks of pass, numbered 0 to tints - 1: the
+// first tints sets each their own, in their order; every later one the first
+// tint from its number on that no earlier set has beside one of its blocks,
+// or, where every tint is beside it, the one fewest of its neighbours have.
+// So the sets of two neighbouring blocks share a tint only where all are taken.
+std::vector<std::uint8_t> SetTints(const PassBlocks& pass, int tints);

@@ -142,9 +142,9 @@ MarkColours::MarkColours(const QColor& background, const QColor& schemeText) {
     }
 }
 
-QColor MarkColours::Tint(int set) const {
-    // Five hue steps of twelve from one set to the next: 150 degrees apart.
-    const int k = (set % DistinctTints) * 5 % DistinctTints;
+QColor MarkColours::Tint(int tint) const {
+    // Five hue steps of twelve from one number to the next: 150 degrees apart.
+    const int k = (tint % DistinctTints) * 5 % DistinctTints;
     return tints[static_cast<std::size_t>(k)];
 }
 

@@ -43,9 +43,10 @@ public:
     // The text on every tint: the scheme's, where it stands out from the
     // background, else black or white.
     QColor Text() const { return text; }
-    // The tint of the set of equal blocks numbered set (0, 1, ...). Sets that
-    // follow each other get tints far apart.
-    QColor Tint(int set) const;
+    // The tint numbered tint (0, 1, ..., the same again after DistinctTints),
+    // for a set of equal blocks. Numbers that follow each other get tints far
+    // apart.
+    QColor Tint(int tint) const;
     // The block under the cursor, in every scheme a bright amber that is
     // none of the tints; LightText is written on it.
     QColor Light() const { return light; }

@@ -72,6 +72,7 @@ void BlockMarks::Clear() {
 
 void BlockMarks::Show(const QByteArray& cipher, qsizetype plaintextBytes) {
     blocks.emplace(cipher, plaintextBytes, earlier);
+    tints = SetTints(*blocks, DistinctTints);
     earlier = cipher;
     const QString plainText = memos[Plain]->Text({0, memos[Plain]->Length()});
     const QString decipheredText = memos[Deciphered]->Text({0, memos[Deciphered]->Length()});
@@ -188,7 +189,9 @@ bool BlockMarks::FormatOf(int memo, qsizetype block, bool bold, QTextCharFormat&
         return false;
     format = QTextCharFormat();
     if (lit || set >= 0 || shaded) {
-        const QColor face = lit ? colours.Light() : set >= 0 ? colours.Tint(set) : faces[memo];
+        const QColor face = lit        ? colours.Light()
+                            : set >= 0 ? colours.Tint(tints[static_cast<std::size_t>(set)])
+                                       : faces[memo];
         format.setBackground(shaded ? colours.Shaded(face) : face);
         format.setForeground(lit ? colours.LightText() : colours.Text());
     }

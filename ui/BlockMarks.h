@@ -90,6 +90,7 @@ private:
     bool plainKept = false;
     std::array<bool, MemoCount> decorated{};
     std::optional<PassBlocks> blocks;
+    std::vector<std::uint8_t> tints;   // of each set of blocks
     std::optional<QByteArray> earlier; // the ciphertext of the pass before
     Span linked;                       // blocks under the focused memo's cursor
 };

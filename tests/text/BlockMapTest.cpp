@@ -45,6 +45,8 @@ private slots:
     void changedBlocksAgainstThePassBefore_data();
     void changedBlocksAgainstThePassBefore();
     void blocksInWords();
+    void neighbouringSetsGetTintsOfTheirOwn_data();
+    void neighbouringSetsGetTintsOfTheirOwn();
 };
 
 void BlockMapTest::eachCharacterHasTheBytesThePassEnciphers_data() {
@@ -294,6 +296,30 @@ void BlockMapTest::blocksInWords() {
     QCOMPARE(BlockPlace(1, 2, 12, u"Bilddaten"),
              QStringLiteral("Block 2 von 2") + dot + QStringLiteral("Bytes 9\u201312") + dot +
                  QStringLiteral("4 Bytes Bilddaten, 4 F\u00FCllbytes (0x00)"));
+}
+
+void BlockMapTest::neighbouringSetsGetTintsOfTheirOwn_data() {
+    QTest::addColumn<QByteArray>("letters");
+    QTest::addColumn<int>("tint"); // of the set of the letter m, the 13th
+    // a to l are the first twelve sets and take the twelve tints in turn.
+    const QByteArray twelve = "abcdefghijkl";
+    QTest::newRow("m beside no a: the tints go round") << twelve + twelve + "mxm" << 0;
+    QTest::newRow("m beside a: the next tint") << twelve + twelve + "mam" << 1;
+    QTest::newRow("m beside a and b: the next free") << twelve + twelve + "mabm" << 2;
+    // Every tint beside some m, l beside the fewest.
+    QTest::newRow("all taken: the fewest beside") << twelve + "xmambmcmdmemfmgmhmimjmkml" << 11;
+}
+
+void BlockMapTest::neighbouringSetsGetTintsOfTheirOwn() {
+    QFETCH(QByteArray, letters);
+    QFETCH(int, tint);
+    const PassBlocks pass(Blocks(letters.constData()), letters.size() * BlockBytes, std::nullopt);
+    QCOMPARE(pass.EqualSets(), 13);
+    const std::vector<std::uint8_t> tints = SetTints(pass, 12);
+    QCOMPARE(tints.size(), std::size_t{13});
+    for (int set = 0; set < 12; ++set)
+        QCOMPARE(int{tints[static_cast<std::size_t>(set)]}, set);
+    QCOMPARE(int{tints[12]}, tint);
 }
 
 QTEST_GUILESS_MAIN(BlockMapTest)

@@ -372,7 +372,9 @@ void BlockMarksTest::twelveSetsGetTwelveTints() {
             for (int j = i + 1; j < DistinctTints; ++j)
                 QVERIFY(ColourDistance(marks[i].Background, marks[j].Background) >=
                         DistinctDistance);
-        QCOMPARE(marks[DistinctTints].Background, marks[0].Background);
+        // The thirteenth set lies between the twelfth and the first: its
+        // tint repeats one neither of them has.
+        QCOMPARE(marks[DistinctTints].Background, marks[1].Background);
         QCOMPARE(marks[0].Background, Marks(form->Memo2)[0].Background);
     }
     // Where a tint repeats, the number tells the sets apart.
