@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -139,6 +140,27 @@ MarkColours::MarkColours(const QColor& background, const QColor& schemeText) {
             tint = Chromatic(L, hue, TintChroma);
         }
         tints[static_cast<std::size_t>(k)] = tint;
+    }
+
+    // The boundary: the grey nearest the background, toward the text, that
+    // stands out from every face a block can have.
+    std::vector<QColor> faces{background, Shaded(background), light, Shaded(light)};
+    for (const QColor& tint : tints) {
+        faces.push_back(tint);
+        faces.push_back(Shaded(tint));
+    }
+    const double textL = ToLab(text).L;
+    double L = ToLab(background).L;
+    const double toText = textL > L ? 0.005 : -0.005;
+    const auto apart = [&faces](const QColor& line) {
+        return std::all_of(faces.begin(), faces.end(), [&line](const QColor& face) {
+            return ColourDistance(line, face) >= BoundaryDistance;
+        });
+    };
+    boundary = FromLab({L, 0, 0});
+    while (!apart(boundary) && (toText > 0 ? L < textL : L > textL)) {
+        L += toText;
+        boundary = FromLab({L, 0, 0});
     }
 }
 

@@ -33,6 +33,9 @@ constexpr double ReadableContrast = 4.5;
 constexpr int DistinctTints = 12;
 // The least distance between any two distinct tints, their shades included.
 constexpr double DistinctDistance = 0.055;
+// The least distance of the line between two blocks from every face it
+// divides: about ten units of the CIE's colour difference.
+constexpr double BoundaryDistance = 0.10;
 
 class MarkColours {
 public:
@@ -57,9 +60,13 @@ public:
     // The text greyed: halfway to background, for a text that no longer
     // follows from what the window holds.
     QColor Faded(const QColor& background) const;
+    // The thin line between two blocks: a grey on the text's side of every
+    // face, tint and shade, at least BoundaryDistance from each.
+    QColor Boundary() const { return boundary; }
 
 private:
     QColor text;
+    QColor boundary;
     QColor light;
     QColor lightText;
     std::array<QColor, DistinctTints> tints;

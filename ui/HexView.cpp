@@ -180,17 +180,11 @@ void HexView::paintEvent(QPaintEvent* event) {
         const qreal top = layout.RowTop(row);
         if (top > viewport()->height())
             break;
-        for (const Decoration& run :
-             Runs(decorations, {start, layout.RowEnd(row)}, over, selected)) {
-            const qreal x = layout.ColumnX(run.Characters.First - start);
-            painter.setPen(colors.color(QPalette::Text));
-            PaintRun(
-                painter,
-                QRectF(x, top, layout.ColumnX(run.Characters.End - start) - x, layout.LineHeight()),
-                text.mid(run.Characters.First - visible.First,
-                         run.Characters.End - run.Characters.First),
-                font(), run.Format);
-        }
+        const Span characters{start, layout.RowEnd(row)};
+        painter.setPen(colors.color(QPalette::Text));
+        PaintRow(painter, QPointF(layout.ColumnX(0), top), layout.ColumnX(1) - layout.ColumnX(0),
+                 layout.LineHeight(), text.mid(start - visible.First, characters.End - start),
+                 characters, decorations, over, selected, font());
     }
     if (hasFocus() && caretOn) {
         const QRectF cell = layout.CharacterRect(position);

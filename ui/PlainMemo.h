@@ -57,6 +57,7 @@ private:
     void ApplyDecorations();
     void LayOutGlyphMarks(const QList<Decoration>& marks);
     void PaintBackdrops(const QRect& exposed);
+    void PaintBoundaries(const QRect& exposed);
 
     qsizetype pasteLimit = -1;
     bool fitting = false; // FitToCodePage's own edit is under way
@@ -71,6 +72,10 @@ private:
     QList<Decoration> laidOut; // the decorations in the layouts' formats
     bool laidOutMoved = false; // the text changed since they went in
     QList<Decoration> shown;   // the backdrops last drawn in all of the viewport
+    // The decorations that draw a boundary, each at its first character, and
+    // those last drawn.
+    QList<Decoration> boundaries;
+    QList<Decoration> shownBoundaries;
     bool checkPending = false;
     // Whether the long paragraphs keep their glyphs since the text last
     // changed: they do once the memo has marks, which follow the cursor.

@@ -400,10 +400,18 @@ void BlockMarksTest::everyOtherBlockIsShaded() {
     form = ShownMainForm();
     pass(QStringLiteral("ABCDEFGHabcdefghXYZ"));
     const QColor base = form->Memo1->palette().color(QPalette::Base);
-    QCOMPARE(AllMarks(form->Memo1), (QList<Mark>{{8, 16, colours.Shaded(base), false}}));
+    // The third, unshaded, has a mark all the same: the line before it.
+    QCOMPARE(AllMarks(form->Memo1),
+             (QList<Mark>{{8, 16, colours.Shaded(base), false}, {16, 19, QColor(), false}}));
     const QColor button = form->palette().color(QPalette::Button);
-    QCOMPARE(AllMarks(form->Memo3), (QList<Mark>{{8, 16, colours.Shaded(button), false}}));
-    QCOMPARE(AllMarks(form->Memo2), (QList<Mark>{{40, 80, colours.Shaded(button), false}}));
+    QCOMPARE(AllMarks(form->Memo3),
+             (QList<Mark>{{8, 16, colours.Shaded(button), false}, {16, 19, QColor(), false}}));
+    QCOMPARE(AllMarks(form->Memo2),
+             (QList<Mark>{{40, 80, colours.Shaded(button), false}, {80, 120, QColor(), false}}));
+    // Every block but the first begins with a line in the boundary's colour.
+    for (Memo* memo : memos())
+        for (const Decoration& d : memo->Decorations())
+            QCOMPARE(BoundaryOf(d.Format), d.Characters.First > 0 ? colours.Boundary() : QColor());
     // The text and what is copied stay as they are.
     QCOMPARE(form->Memo3->toPlainText(), QStringLiteral("ABCDEFGHabcdefghXYZ"));
 }
@@ -426,12 +434,29 @@ void BlockMarksTest::thePlainMemosDrawTheirMarksAsExtraSelectionsWould() {
     text[310] = u'x';
     pass(text);
     moveTo(form->Memo3, 20);
+    const QColor boundary = SchemeColours(form.get()).Boundary();
     for (PlainMemo* memo : {form->Memo1, form->Memo3}) {
         memo->setCursorWidth(0);
-        const QList<Decoration> decorations = memo->Decorations();
+        // The lines between blocks, which Qt does not draw, are the memo's
+        // own: over what Qt draws, they change only pixels to their colour,
+        // and not at the start of a line.
+        const QImage lined = memo->viewport()->grab().toImage();
+        QList<Decoration> decorations;
+        for (const Decoration& d : memo->Decorations())
+            decorations.append({d.Characters, WithoutBoundary(d.Format)});
+        memo->SetDecorations(decorations);
         QVERIFY(!memo->extraSelections().isEmpty());
         QVERIFY(memo->extraSelections().size() < decorations.size());
         const QImage drawn = memo->viewport()->grab().toImage();
+        int lines = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (lined.pixel(x, y) != drawn.pixel(x, y)) {
+                    QCOMPARE(lined.pixel(x, y), boundary.rgb());
+                    QVERIFY(x > HexView::Margin);
+                    ++lines;
+                }
+        QVERIFY(lines > 0);
         QList<QTextEdit::ExtraSelection> selections;
         for (const Decoration& d : decorations) {
             QTextEdit::ExtraSelection selection{QTextCursor(memo->document()), d.Format};

@@ -229,6 +229,7 @@ void MemosTest::everyPropertyOfADecorationIsDrawn_data() {
     row("strike-out", [](QTextCharFormat& f) { f.setFontStrikeOut(true); });
     row("bold", [](QTextCharFormat& f) { f.setFontWeight(QFont::Bold); });
     row("italic", [](QTextCharFormat& f) { f.setFontItalic(true); });
+    row("boundary", [](QTextCharFormat& f) { SetBoundary(f, Qt::red); });
 }
 
 // Whatever a mark sets, each memo draws it, and nothing of it stays once the
