@@ -197,6 +197,12 @@ QTextCharFormat BlockMarks::FormatOf(const MarkColours& colours, const QColor& f
     return format;
 }
 
+QTextCharFormat BlockMarks::GreyedFormat(const MarkColours& colours, const QColor& face) {
+    QTextCharFormat greyed;
+    greyed.setForeground(colours.Faded(face));
+    return greyed;
+}
+
 bool BlockMarks::FormatOf(int memo, qsizetype block, bool bold, QTextCharFormat& format) const {
     const int set = blocks->SetOf(block);
     Look look;
@@ -217,9 +223,7 @@ void BlockMarks::Refresh(int m) {
     QList<Decoration> marks;
     const qsizetype length = memo.Length();
     if (earlierKey && m != Plain && length > 0) {
-        QTextCharFormat greyed;
-        greyed.setForeground(colours.Faded(faces[m]));
-        marks.append({{0, length}, greyed});
+        marks.append({{0, length}, GreyedFormat(colours, faces[m])});
     } else if (Current(m) && length > 0) {
         // Bold only where it moves no glyph.
         const bool bold = memo.FixedPitch();

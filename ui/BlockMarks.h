@@ -66,6 +66,9 @@ public:
     // The memos' marks and the help's legend are drawn from it.
     static QTextCharFormat FormatOf(const MarkColours& colours, const QColor& face,
                                     const Look& look, bool bold);
+    // The format of a whole memo of that face whose text came from the key
+    // before.
+    static QTextCharFormat GreyedFormat(const MarkColours& colours, const QColor& face);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -20,6 +20,7 @@
 #include <QStyleHints>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -122,11 +123,37 @@ void HexView::copy() const {
         QGuiApplication::clipboard()->setText(Text(selected));
 }
 
+namespace {
+
+HexLayout::Font LayoutFont(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return {metrics.horizontalAdvance(u'0'), metrics.ascent(), metrics.descent(),
+            metrics.leading()};
+}
+
+} // namespace
+
 HexLayout HexView::Layout() const {
-    const QFontMetricsF metrics(font());
-    return HexLayout(
-        {metrics.horizontalAdvance(u'0'), metrics.ascent(), metrics.descent(), metrics.leading()},
-        viewport()->size(), bytes.size(), verticalScrollBar()->value());
+    return HexLayout(LayoutFont(font()), viewport()->size(), bytes.size(),
+                     verticalScrollBar()->value());
+}
+
+QImage HexView::DrawnRow(const QFont& font, const QColor& face, const QColor& text,
+                         const QString& characters, const QList<Decoration>& decorations,
+                         qreal ratio) {
+    const HexLayout::Font metrics = LayoutFont(font);
+    const qreal height = HexLayout(metrics, QSize(), 0, 0).LineHeight();
+    const qreal width = std::ceil(static_cast<qreal>(characters.size()) * metrics.Advance);
+    QImage image(QSize(static_cast<int>(std::ceil(width * ratio)),
+                       static_cast<int>(std::ceil(height * ratio))),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(face);
+    QPainter painter(&image);
+    painter.setPen(text);
+    PaintRow(painter, QPointF(0, 0), metrics.Advance, height, characters, {0, characters.size()},
+             decorations, {}, {}, font);
+    return image;
 }
 
 QRect HexView::CharacterRect(qsizetype at) const {

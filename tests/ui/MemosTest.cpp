@@ -77,6 +77,7 @@ private slots:
     void aRowIsDrawnInRunsOfOneFormat();
     void everyPropertyOfADecorationIsDrawn_data();
     void everyPropertyOfADecorationIsDrawn();
+    void theLegendDrawsAHexRowAsTheMemoDoes();
     void plainMemoWrapsAsQtDoes_data();
     void plainMemoWrapsAsQtDoes();
     void glyphsAreKeptForLongParagraphsWithinABound();
@@ -249,6 +250,34 @@ void MemosTest::everyPropertyOfADecorationIsDrawn() {
         memo->SetDecorations({});
         QCOMPARE(viewport->grab().toImage(), bare);
     }
+}
+
+void MemosTest::theLegendDrawsAHexRowAsTheMemoDoes() {
+    // Two blocks a row, equal: the second shaded, the line between them.
+    form->resize(1000, 800);
+    form->Memo1->setPlainText(QStringLiteral("ABCDEFGHABCDEFGHabcdefgh"));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    form->Button1->setFocus();
+    HexView* hex = form->Memo2;
+    QVERIFY(hex->GroupsPerRow() >= 2 * BlockBytes);
+    const qsizetype row = std::min(hex->GroupsPerRow() * HexGroupChars, hex->Length());
+    QList<Decoration> marks;
+    for (const Decoration& d : hex->Decorations())
+        if (d.Characters.First < row)
+            marks.append({{d.Characters.First, std::min(d.Characters.End, row)}, d.Format});
+    QVERIFY(std::any_of(marks.cbegin(), marks.cend(), [](const Decoration& d) {
+        return d.Characters.First > 0 && BoundaryOf(d.Format).isValid();
+    }));
+    const QImage drawn =
+        HexView::DrawnRow(hex->font(), hex->palette().color(QPalette::Base),
+                          hex->palette().color(QPalette::Text), hex->Text({0, row}), marks, 1)
+            .convertToFormat(QImage::Format_RGB32);
+    const QImage shown = hex->viewport()
+                             ->grab()
+                             .toImage()
+                             .copy(QRect(QPoint(HexView::Margin, HexView::Margin), drawn.size()))
+                             .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, drawn);
 }
 
 void MemosTest::plainMemoWrapsAsQtDoes_data() {
