@@ -100,23 +100,33 @@ void THelpForm::ShowLegend(const Look& look, qsizetype plaintextLimit) {
         return HexView::DrawnRow(look.HexFont, look.HexFace, look.HexText, text, marks, ratio);
     };
     const MarkColours& colours = look.Colours;
+    const auto tinted = [&colours](int tint) {
+        BlockMarks::Look block;
+        block.Tint = colours.Tint(tint);
+        return block;
+    };
+    // The second of two blocks: shaded, the line before it.
+    const auto next = [](BlockMarks::Look block) {
+        block.Shaded = block.Boundary = true;
+        return block;
+    };
+    BlockMarks::Look lit, changed;
+    lit.Lit = true;
+    changed.Changed = true;
     const char16_t* first = u"0x3E 0x71 \u2026 0xE4 ";
     const char16_t* second = u"0x5C 0x0B \u2026 0x97 ";
     const char16_t* third = u"0xD2 0x08 \u2026 0x1B ";
     // Two equal blocks, two blocks of two other sets, two without equals.
-    place("EQUAL",
-          hex({{first, {colours.Tint(0)}}, {first, {colours.Tint(0), false, false, true, true}}}));
-    place("OTHER",
-          hex({{second, {colours.Tint(1)}}, {third, {colours.Tint(2), false, false, true, true}}}));
-    place("BOUNDARY", hex({{u"0x7F 0x58 \u2026 0x4D ", {}},
-                           {u"0xA4 0x19 \u2026 0x62 ", {QColor(), false, false, true, true}}}));
-    place("LIT", hex({{first, {QColor(), false, true}}}));
-    place("CHANGED", hex({{third, {QColor(), true}}}));
+    place("EQUAL", hex({{first, tinted(0)}, {first, next(tinted(0))}}));
+    place("OTHER", hex({{second, tinted(1)}, {third, next(tinted(2))}}));
+    place("BOUNDARY",
+          hex({{u"0x7F 0x58 \u2026 0x4D ", {}}, {u"0xA4 0x19 \u2026 0x62 ", next({})}}));
+    place("LIT", hex({{first, lit}}));
+    place("CHANGED", hex({{third, changed}}));
     {
         // The text memos, whose glyphs a bold weight would move, underline only.
         const QString text = QStringLiteral("Guten Ta");
-        const QTextCharFormat format =
-            BlockMarks::FormatOf(colours, look.TextFace, {QColor(), true}, false);
+        const QTextCharFormat format = BlockMarks::FormatOf(colours, look.TextFace, changed, false);
         const QFontMetricsF metrics(look.TextFont);
         const QSizeF size(std::ceil(metrics.horizontalAdvance(text)) + 1,
                           std::ceil(metrics.height()));
