@@ -4,6 +4,7 @@
 #include "BlockMarks.h"
 #include "Decoration.h"
 #include "HexView.h"
+#include "PlainMemo.h"
 #include "text/MarkColours.h"
 #include "text/PictureModes.h"
 
@@ -123,22 +124,11 @@ void THelpForm::ShowLegend(const Look& look, qsizetype plaintextLimit) {
           hex({{u"0x7F 0x58 \u2026 0x4D ", {}}, {u"0xA4 0x19 \u2026 0x62 ", next({})}}));
     place("LIT", hex({{first, lit}}));
     place("CHANGED", hex({{third, changed}}));
-    {
-        // The text memos, whose glyphs a bold weight would move, underline only.
-        const QString text = QStringLiteral("Guten Ta");
-        const QTextCharFormat format = BlockMarks::FormatOf(colours, look.TextFace, changed, false);
-        const QFontMetricsF metrics(look.TextFont);
-        const QSizeF size(std::ceil(metrics.horizontalAdvance(text)) + 1,
-                          std::ceil(metrics.height()));
-        QImage image((size * ratio).toSize(), QImage::Format_RGB32);
-        image.setDevicePixelRatio(ratio);
-        image.fill(look.TextFace);
-        QPainter painter(&image);
-        painter.setPen(look.TextText);
-        PaintRun(painter, QRectF(QPointF(0, 0), size), text, look.TextFont, format);
-        painter.end();
-        place("CHANGED_TEXT", image);
-    }
+    // The text memos, whose glyphs a bold weight would move, underline only.
+    place("CHANGED_TEXT",
+          PlainMemo::DrawnLine(
+              look.TextFont, look.TextFace, look.TextText, QStringLiteral("Guten Ta"),
+              BlockMarks::FormatOf(colours, look.TextFace, changed, false), ratio));
     {
         const QString text = QString::fromUtf16(third);
         place("STALE",

@@ -65,6 +65,27 @@ PlainMemo::PlainMemo(QWidget* parent) : QPlainTextEdit(parent) {
     });
 }
 
+QImage PlainMemo::DrawnLine(const QFont& font, const QColor& face, const QColor& text,
+                            const QString& characters, const QTextCharFormat& format, qreal ratio) {
+    // Laid out as a paragraph of the memo's document lays out its line, the
+    // format drawn over it as Qt draws an extra selection: over a line that
+    // goes on, clipped to whole pixels.
+    QTextLayout layout(characters + u' ', font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLeadingIncluded(true);
+    layout.endLayout();
+    const QSizeF size(std::ceil(line.cursorToX(static_cast<int>(characters.size()))),
+                      std::ceil(line.height()));
+    QImage image((size * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(face);
+    QPainter painter(&image);
+    painter.setPen(text);
+    layout.draw(&painter, QPointF(0, 0), {{0, static_cast<int>(characters.size()), format}});
+    return image;
+}
+
 QString PlainMemo::Text(Span range) const {
     const QString raw = document()->toRawText();
     return range.First == 0 && range.End >= raw.size()

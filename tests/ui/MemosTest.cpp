@@ -77,7 +77,7 @@ private slots:
     void aRowIsDrawnInRunsOfOneFormat();
     void everyPropertyOfADecorationIsDrawn_data();
     void everyPropertyOfADecorationIsDrawn();
-    void theLegendDrawsAHexRowAsTheMemoDoes();
+    void theLegendDrawsALineAsTheMemosDo();
     void plainMemoWrapsAsQtDoes_data();
     void plainMemoWrapsAsQtDoes();
     void glyphsAreKeptForLongParagraphsWithinABound();
@@ -252,7 +252,7 @@ void MemosTest::everyPropertyOfADecorationIsDrawn() {
     }
 }
 
-void MemosTest::theLegendDrawsAHexRowAsTheMemoDoes() {
+void MemosTest::theLegendDrawsALineAsTheMemosDo() {
     // Two blocks a row, equal: the second shaded, the line between them.
     form->resize(1000, 800);
     form->Memo1->setPlainText(QStringLiteral("ABCDEFGHABCDEFGHabcdefgh"));
@@ -278,6 +278,24 @@ void MemosTest::theLegendDrawsAHexRowAsTheMemoDoes() {
                              .copy(QRect(QPoint(HexView::Margin, HexView::Margin), drawn.size()))
                              .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown, drawn);
+
+    // A text memo's line, underlined as a changed block is.
+    PlainMemo* memo = form->Memo3;
+    memo->setPlainText(QStringLiteral("Guten Ta und mehr"));
+    QTextCharFormat underlined;
+    underlined.setFontUnderline(true);
+    memo->SetDecorations({{{0, 8}, underlined}});
+    const QImage line = PlainMemo::DrawnLine(memo->font(), memo->palette().color(QPalette::Base),
+                                             memo->palette().color(QPalette::Text),
+                                             QStringLiteral("Guten Ta"), underlined, 1)
+                            .convertToFormat(QImage::Format_RGB32);
+    const QImage memoLine =
+        memo->viewport()
+            ->grab()
+            .toImage()
+            .copy(QRect(memo->cursorRect(QTextCursor(memo->document())).topLeft(), line.size()))
+            .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(memoLine, line);
 }
 
 void MemosTest::plainMemoWrapsAsQtDoes_data() {
