@@ -109,6 +109,14 @@ void MarkColoursTest::everyMarkIsReadableAndTheTintsDistinct() {
                      qPrintable(QStringLiteral("boundary %1 on %2: %3")
                                     .arg(colours.Boundary().name(), face.name())
                                     .arg(ColourDistance(colours.Boundary(), face))));
+    // It lies beyond the faces toward the text, not between the background
+    // and the tints, where on black it would stand out in OKLab only.
+    for (const auto& pair : faces)
+        for (const QColor& face : pair)
+            if (face != colours.Light() && face != colours.Shaded(colours.Light()))
+                QVERIFY2(ContrastRatio(colours.Boundary(), colours.Text()) <
+                             ContrastRatio(face, colours.Text()),
+                         qPrintable(face.name()));
     // Sets that follow each other are far apart, not neighbours in hue.
     for (int set = 0; set + 1 < DistinctTints; ++set)
         QVERIFY(ColourDistance(colours.Tint(set), colours.Tint(set + 1)) > 2 * DistinctDistance);
