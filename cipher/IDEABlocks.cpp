@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <iterator>
 
 using IDEABlocks::Path;
@@ -102,6 +103,15 @@ void IDEABlocks::CipherBlocks(const std::uint8_t* in, std::uint8_t* out, std::si
     const PathChoice& choice = Choice();
     std::size_t done = 0;
     std::size_t stackBytes = 0;
+    // A large output up to the boundary from which the vector paths stream
+    // their stores; one that does not start on a whole block of it never gets
+    // there, and is stored as usual.
+    const std::size_t misaligned = reinterpret_cast<std::uintptr_t>(out) % StreamingAlignment;
+    if (8 * blocks >= StreamingBytes && misaligned != 0 && misaligned % 8 == 0) {
+        const PathRow& portable = Table[PathCount - 1];
+        done = portable.Function(in, out, (StreamingAlignment - misaligned) / 8, subkeys);
+        stackBytes = portable.StackBytes;
+    }
     // From the path in force down to the portable path, each taking what the
     // wider ones left; a path's frames count only where it enciphered.
     for (std::size_t i = choice.active.load(std::memory_order_relaxed);

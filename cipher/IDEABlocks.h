@@ -45,6 +45,15 @@ std::span<const Path> Paths();
 // The path of that name in this build, or null.
 Path PathNamed(std::string_view name);
 
+// From this many bytes of output on, the vector paths store past the caches
+// (non-temporal stores), where the output starts on a boundary of
+// StreamingAlignment bytes: such a store does not read the line it fills
+// first, and output that large would not stay in the caches anyway, but push
+// the input out. CipherBlocks puts the blocks before that boundary (up to
+// seven) through the portable path first.
+constexpr std::size_t StreamingBytes = std::size_t{16} << 20;
+constexpr std::size_t StreamingAlignment = 64;
+
 // The blocks through the path in force, its remainder through the narrower ones.
 void CipherBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
                   const std::uint16_t* subkeys);

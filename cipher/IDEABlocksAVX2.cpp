@@ -17,6 +17,10 @@ struct AVX2 {
     static void Store(std::uint8_t* p, Vec v) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
     }
+    static void StoreStreaming(std::uint8_t* p, Vec v) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+    }
+    static void FenceStores() { _mm_sfence(); }
     static Vec Splat(std::uint16_t w) { return _mm256_set1_epi16(static_cast<short>(w)); }
 
     static Vec Add(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
@@ -55,7 +59,7 @@ struct AVX2 {
 namespace IDEABlocks {
 std::size_t CipherBlocksAVX2(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
                              const std::uint16_t* subkeys) {
-    return CipherBlocksWide<AVX2, 8, SubkeysInFrame>(in, out, blocks, subkeys);
+    return CipherBlocksPath<AVX2, 8, SubkeysInFrame>(in, out, blocks, subkeys);
 }
 } // namespace IDEABlocks
 

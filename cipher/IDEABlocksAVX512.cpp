@@ -22,6 +22,10 @@ struct AVX512 {
 
     static Vec Load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
     static void Store(std::uint8_t* p, Vec v) { _mm512_storeu_si512(p, v); }
+    static void StoreStreaming(std::uint8_t* p, Vec v) {
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v);
+    }
+    static void FenceStores() { _mm_sfence(); }
     static Vec Splat(std::uint16_t w) { return _mm512_set1_epi16(static_cast<short>(w)); }
 
     static Vec Add(Vec a, Vec b) { return _mm512_add_epi16(a, b); }
@@ -63,7 +67,7 @@ struct AVX512 {
 namespace IDEABlocks {
 std::size_t CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
                                const std::uint16_t* subkeys) {
-    return CipherBlocksWide<AVX512, 6, SubkeysFromTable>(in, out, blocks, subkeys);
+    return CipherBlocksPath<AVX512, 6, SubkeysFromTable>(in, out, blocks, subkeys);
 }
 } // namespace IDEABlocks
 

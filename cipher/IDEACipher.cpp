@@ -9,6 +9,11 @@ IDEACipher::~IDEACipher() {
 }
 
 void IDEACipher::Allocate(std::uint32_t n) {
+    // The array in hand where it has that length already, as when a text is
+    // enciphered again: its contents are overwritten anyway, and the
+    // allocation would cost a short text a tenth of its time.
+    if (Buf != nullptr && Len == n)
+        return;
     delete[] Buf;
     // Empty while new[] runs, so a failed allocation leaves no released
     // array behind for the destructor to release again.

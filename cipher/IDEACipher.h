@@ -16,8 +16,9 @@ public:
     IDEACipher(const IDEACipher&) = delete;
     IDEACipher& operator=(const IDEACipher&) = delete;
 
-    // Replaces the array by a new one of n bytes with undefined contents.
-    // If the allocation throws, the container is left empty.
+    // Replaces the array by one of n bytes with undefined contents: the one
+    // in hand where it has n bytes already, else a new one. If the
+    // allocation throws, the container is left empty.
     void Allocate(std::uint32_t n);
 
     std::uint32_t Length() const { return Len; }

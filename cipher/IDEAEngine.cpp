@@ -15,8 +15,21 @@ namespace {
 
 constexpr std::uint32_t MaxPlaintextLength = 0xFFFFFFF8u; // 2^32 - 8
 
-std::uint16_t ReadWord(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+// A big-endian word, zero-extended in its register, as the rounds hold it
+// (MulMod65537.h): the byte swap in the low half of the register that the load
+// zero-extended, which leaves its upper half zero without a further step.
+std::uint32_t ReadWord(const std::uint8_t* p) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    std::uint32_t w;
+    __asm__("movzwl %[m], %[w]\n\t"
+            "rolw $8, %w[w]"
+            : [w] "=r"(w)
+            : [m] "m"(*reinterpret_cast<const std::uint16_t*>(p))
+            : "cc");
+    return w;
+#else
+    return static_cast<std::uint32_t>(p[0] << 8 | p[1]);
+#endif
 }
 
 void WriteWord(std::uint8_t* p, std::uint16_t w) {
@@ -36,15 +49,15 @@ void KeepStoresApart([[maybe_unused]] const void* p) {
 // would merge the eight bytes into one store built up by shifts and ORs, a
 // chain as long as two multiplications that the next block, reading them
 // back, waits on.
-void WriteWords(std::uint8_t* p, std::uint16_t x1, std::uint16_t x2, std::uint16_t x3,
-                std::uint16_t x4) {
-    WriteWord(p, x1);
+void WriteWords(std::uint8_t* p, std::uint32_t x1, std::uint32_t x2, std::uint32_t x3,
+                std::uint32_t x4) {
+    WriteWord(p, static_cast<std::uint16_t>(x1));
     KeepStoresApart(p);
-    WriteWord(p + 2, x2);
+    WriteWord(p + 2, static_cast<std::uint16_t>(x2));
     KeepStoresApart(p);
-    WriteWord(p + 4, x3);
+    WriteWord(p + 4, static_cast<std::uint16_t>(x3));
     KeepStoresApart(p);
-    WriteWord(p + 6, x4);
+    WriteWord(p + 6, static_cast<std::uint16_t>(x4));
 }
 
 // Room for the frame of BlockRounds or ChainedRounds: the registers they save
@@ -77,28 +90,29 @@ namespace {
 
 // The eight rounds and the output transform on a block's four words, which
 // stay in registers from the block before to the block after (the word
-// variables, not a struct, which the compiler would pack into one).
-KOLVANE_ALWAYS_INLINE void Rounds(std::uint16_t& w1, std::uint16_t& w2, std::uint16_t& w3,
-                                  std::uint16_t& w4, const std::uint16_t* subkeys) {
+// variables, not a struct, which the compiler would pack into one), each
+// zero-extended in 32 bits (MulHeldWords).
+KOLVANE_ALWAYS_INLINE void Rounds(std::uint32_t& w1, std::uint32_t& w2, std::uint32_t& w3,
+                                  std::uint32_t& w4, const std::uint16_t* subkeys) {
     const std::uint16_t* k = subkeys;
-    std::uint16_t x1 = w1, x2 = w2, x3 = w3, x4 = w4;
+    std::uint32_t x1 = w1, x2 = w2, x3 = w3, x4 = w4;
 
     for (int round = 0; round < 8; ++round, k += 6) {
-        x1 = MulMod65537(x1, k[0]);
-        x2 = static_cast<std::uint16_t>(x2 + k[1]);
-        x3 = static_cast<std::uint16_t>(x3 + k[2]);
-        x4 = MulMod65537(x4, k[3]);
+        x1 = MulHeldWords(x1, k[0]);
+        x2 = AddHeldWords(x2, k[1]);
+        x3 = AddHeldWords(x3, k[2]);
+        x4 = MulHeldWords(x4, k[3]);
 
-        const std::uint16_t s3 = x3;
+        const std::uint32_t s3 = x3;
         x3 ^= x1;
-        x3 = MulMod65537(x3, k[4]);
+        x3 = MulHeldWords(x3, k[4]);
 
-        const std::uint16_t s2 = x2;
+        const std::uint32_t s2 = x2;
         x2 ^= x4;
-        x2 = static_cast<std::uint16_t>(x2 + x3);
-        x2 = MulMod65537(x2, k[5]);
+        x2 = AddHeldWords(x2, static_cast<std::uint16_t>(x3));
+        x2 = MulHeldWords(x2, k[5]);
 
-        x3 = static_cast<std::uint16_t>(x3 + x2);
+        x3 = AddHeldWords(x3, static_cast<std::uint16_t>(x2));
 
         x1 ^= x2;
         x4 ^= x3;
@@ -109,17 +123,17 @@ KOLVANE_ALWAYS_INLINE void Rounds(std::uint16_t& w1, std::uint16_t& w2, std::uin
     }
 
     // x3 before x2 undoes the exchange of the last round.
-    w1 = MulMod65537(x1, k[0]);
-    w2 = static_cast<std::uint16_t>(x3 + k[1]);
-    w3 = static_cast<std::uint16_t>(x2 + k[2]);
-    w4 = MulMod65537(x4, k[3]);
+    w1 = MulHeldWords(x1, k[0]);
+    w2 = AddHeldWords(x3, k[1]);
+    w3 = AddHeldWords(x2, k[2]);
+    w4 = MulHeldWords(x4, k[3]);
 }
 
 // The body of CipherBlock, never inlined, so that its frame lies below
 // CipherBlock's, where WipeStack reaches it.
 KOLVANE_NOINLINE void BlockRounds(const std::uint8_t* in, std::uint8_t* out,
                                   const std::uint16_t* subkeys) {
-    std::uint16_t x1 = ReadWord(in), x2 = ReadWord(in + 2), x3 = ReadWord(in + 4),
+    std::uint32_t x1 = ReadWord(in), x2 = ReadWord(in + 2), x3 = ReadWord(in + 4),
                   x4 = ReadWord(in + 6);
     Rounds(x1, x2, x3, x4, subkeys);
     WriteWords(out, x1, x2, x3, x4);
@@ -131,7 +145,7 @@ KOLVANE_NOINLINE void BlockRounds(const std::uint8_t* in, std::uint8_t* out,
 // same reason as BlockRounds.
 KOLVANE_NOINLINE void ChainedRounds(const std::uint8_t* in, std::uint8_t* out, std::uint32_t blocks,
                                     const std::uint8_t* previous, const std::uint16_t* subkeys) {
-    std::uint16_t x1 = ReadWord(previous), x2 = ReadWord(previous + 2), x3 = ReadWord(previous + 4),
+    std::uint32_t x1 = ReadWord(previous), x2 = ReadWord(previous + 2), x3 = ReadWord(previous + 4),
                   x4 = ReadWord(previous + 6);
     for (std::uint32_t b = 0; b < blocks; ++b, in += 8, out += 8) {
         x1 ^= ReadWord(in);

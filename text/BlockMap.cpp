@@ -163,6 +163,33 @@ const std::uint32_t* PassBlocks::SetEnd(int set) const {
     return members.data() + setStart[static_cast<std::size_t>(set) + 1];
 }
 
+std::vector<std::uint8_t> SetTints(const PassBlocks& pass, int tints) {
+    const auto sets = static_cast<std::size_t>(pass.EqualSets());
+    const auto count = static_cast<std::size_t>(std::max(tints, 1));
+    std::vector<std::uint8_t> tint(sets);
+    std::vector<qsizetype> beside(count);
+    for (std::size_t set = 0; set < sets; ++set) {
+        if (set < count) {
+            tint[set] = static_cast<std::uint8_t>(set);
+            continue;
+        }
+        std::fill(beside.begin(), beside.end(), 0);
+        for (const std::uint32_t* b = pass.SetBegin(static_cast<int>(set));
+             b != pass.SetEnd(static_cast<int>(set)); ++b)
+            for (const qsizetype next : {qsizetype{*b} - 1, qsizetype{*b} + 1})
+                if (next >= 0 && next < pass.Blocks())
+                    if (const int other = pass.SetOf(next);
+                        other >= 0 && static_cast<std::size_t>(other) < set)
+                        ++beside[tint[static_cast<std::size_t>(other)]];
+        std::size_t best = set % count;
+        for (std::size_t k = 1; k < count; ++k)
+            if (const std::size_t t = (set + k) % count; beside[t] < beside[best])
+                best = t;
+        tint[set] = static_cast<std::uint8_t>(best);
+    }
+    return tint;
+}
+
 QString GermanList(QStringList items) {
     if (items.isEmpty())
         return {};
@@ -200,6 +227,19 @@ QString Counted(qsizetype n, const QString& one, const QString& many) {
 
 } // namespace
 
+namespace {
+
+// What a partly filled block holds: "3 Bytes Text, 5 F\u00FCllbytes (0x00)".
+QString FillWords(qsizetype inBlock, QStringView content) {
+    return Counted(inBlock, QStringLiteral("Byte ") + content.toString(),
+                   QStringLiteral("Bytes ") + content.toString()) +
+           QStringLiteral(", ") +
+           Counted(BlockBytes - inBlock, QStringLiteral("F\u00FCllbyte (0x00)"),
+                   QStringLiteral("F\u00FCllbytes (0x00)"));
+}
+
+} // namespace
+
 QString BlockPlace(qsizetype block, qsizetype blocks, qsizetype contentBytes, QStringView content) {
     QStringList parts;
     parts << QStringLiteral("Block %1 von %2").arg(GermanNumber(block + 1), GermanNumber(blocks));
@@ -212,17 +252,21 @@ QString BlockPlace(qsizetype block, qsizetype blocks, qsizetype contentBytes, QS
         parts << (inBlock == 1 ? QStringLiteral("Byte %1").arg(GermanNumber(first + 1))
                                : QStringLiteral("Bytes %1\u2013%2")
                                      .arg(GermanNumber(first + 1), GermanNumber(first + inBlock)))
-              << Counted(inBlock, QStringLiteral("Byte ") + content.toString(),
-                         QStringLiteral("Bytes ") + content.toString()) +
-                     QStringLiteral(", ") +
-                     Counted(BlockBytes - inBlock, QStringLiteral("F\u00FCllbyte (0x00)"),
-                             QStringLiteral("F\u00FCllbytes (0x00)"));
+              << FillWords(inBlock, content);
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
-QString PassBlocks::Describe(qsizetype block) const {
+QString PassBlocks::Describe(qsizetype block, bool cipherBytes) const {
     QStringList parts;
-    parts << BlockPlace(block, Blocks(), plaintextBytes);
+    if (!cipherBytes) {
+        parts << BlockPlace(block, Blocks(), plaintextBytes);
+    } else {
+        // The ciphertext has all 8 bytes of a block, the last one too.
+        parts << BlockPlace(block, Blocks(), Blocks() * BlockBytes);
+        if (const qsizetype inBlock = plaintextBytes - block * BlockBytes;
+            inBlock > 0 && inBlock < BlockBytes)
+            parts << QStringLiteral("8 Bytes Chiffretext aus ") + FillWords(inBlock, u"Text");
+    }
 
     if (const int set = SetOf(block); set >= 0) {
         std::vector<qsizetype> others;

@@ -120,8 +120,9 @@ public:
     }
 
     // A block in German words: its place, its bytes, its equals, and whether
-    // it changed.
-    QString Describe(qsizetype block) const;
+    // it changed. With cipherBytes its place counts the bytes of the
+    // ciphertext, which fill the last block, and says what they came from.
+    QString Describe(qsizetype block, bool cipherBytes = false) const;
     // The whole ciphertext for a screen reader.
     QString Summary() const;
 
@@ -136,3 +137,10 @@ private:
     std::vector<std::uint8_t> changed;  // empty for the first pass
     qsizetype changedCount = 0;
 };
+
+// A tint for each set of equal blocks of pass, numbered 0 to tints - 1: the
+// first tints sets each their own, in their order; every later one the first
+// tint from its number on that no earlier set has beside one of its blocks,
+// or, where every tint is beside it, the one fewest of its neighbours have.
+// So the sets of two neighbouring blocks share a tint only where all are taken.
+std::vector<std::uint8_t> SetTints(const PassBlocks& pass, int tints);

@@ -13,6 +13,10 @@ HexLayout::HexLayout(const Font& font, QSize viewport, qsizetype bytes, qsizetyp
     const qint64 width = std::llround((viewport.width() - 2 * Margin) * 64);
     const qint64 word = (HexGroupChars - 1) * advance;
     perRow = width < word ? 1 : 1 + (width - word) / (HexGroupChars * advance);
+    // Where a whole block fits, a row holds whole blocks, so that a row
+    // starts where a block does.
+    if (perRow >= BlockBytes)
+        perRow = perRow / BlockBytes * BlockBytes;
 }
 
 qsizetype HexLayout::RowCount() const {

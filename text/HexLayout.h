@@ -8,8 +8,8 @@
 
 // Where the hex memo's characters lie, without any widget: the groups of the
 // bytes in rows, as a read-only QPlainTextEdit holding the same text wraps
-// them, the cell of each character, the cursor's moves over them and the
-// range of the vertical scroll bar, which counts rows. Positions count the
+// them, but a row of whole blocks where one fits, the cell of each character, the cursor's moves
+// over them and the range of the vertical scroll bar, which counts rows. Positions count the
 // characters of the hex text, HexGroupChars a byte; coordinates are those of
 // the memo's viewport, whose first row in view is top.
 class HexLayout {

@@ -1,5 +1,6 @@
 #include "KeySearchRun.h"
 
+#include "Cores.h"
 #include "cipher/KeyOrder.h"
 #include "cipher/KeyTrial.h"
 #include "cipher/Wipe.h"
@@ -37,7 +38,7 @@ KeySearchRun::KeySearchRun(const KnownBlock& first, const std::optional<KnownBlo
                            Limits limits, unsigned threads)
     : first(first), second(second), limits(limits), start(std::chrono::steady_clock::now()) {
     if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+        threads = UsableCores();
     working = threads;
     this->threads.reserve(threads);
     for (unsigned i = 0; i < threads; ++i) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -140,11 +141,38 @@ MarkColours::MarkColours(const QColor& background, const QColor& schemeText) {
         }
         tints[static_cast<std::size_t>(k)] = tint;
     }
+
+    // The boundary: a grey beyond the faces a block can have, the light
+    // aside, on the text's side, as near them as still stands out from each.
+    // Between the background and the tints it would stand out in OKLab but
+    // hardly to the eye where the background is black.
+    std::vector<QColor> faces{background, Shaded(background)};
+    for (const QColor& tint : tints) {
+        faces.push_back(tint);
+        faces.push_back(Shaded(tint));
+    }
+    const double textL = ToLab(text).L;
+    const double toText = textL > ToLab(background).L ? 0.005 : -0.005;
+    double L = ToLab(background).L;
+    for (const QColor& face : faces)
+        L = toText > 0 ? std::max(L, ToLab(face).L) : std::min(L, ToLab(face).L);
+    faces.push_back(light);
+    faces.push_back(Shaded(light));
+    const auto apart = [&faces](const QColor& line) {
+        return std::all_of(faces.begin(), faces.end(), [&line](const QColor& face) {
+            return ColourDistance(line, face) >= BoundaryDistance;
+        });
+    };
+    boundary = FromLab({L, 0, 0});
+    while (!apart(boundary) && (toText > 0 ? L < textL : L > textL)) {
+        L += toText;
+        boundary = FromLab({L, 0, 0});
+    }
 }
 
-QColor MarkColours::Tint(int set) const {
-    // Five hue steps of twelve from one set to the next: 150 degrees apart.
-    const int k = (set % DistinctTints) * 5 % DistinctTints;
+QColor MarkColours::Tint(int tint) const {
+    // Five hue steps of twelve from one number to the next: 150 degrees apart.
+    const int k = (tint % DistinctTints) * 5 % DistinctTints;
     return tints[static_cast<std::size_t>(k)];
 }
 

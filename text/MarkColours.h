@@ -33,6 +33,9 @@ constexpr double ReadableContrast = 4.5;
 constexpr int DistinctTints = 12;
 // The least distance between any two distinct tints, their shades included.
 constexpr double DistinctDistance = 0.055;
+// The least distance of the line between two blocks from every face it
+// divides: about ten units of the CIE's colour difference.
+constexpr double BoundaryDistance = 0.10;
 
 class MarkColours {
 public:
@@ -43,9 +46,10 @@ public:
     // The text on every tint: the scheme's, where it stands out from the
     // background, else black or white.
     QColor Text() const { return text; }
-    // The tint of the set of equal blocks numbered set (0, 1, ...). Sets that
-    // follow each other get tints far apart.
-    QColor Tint(int set) const;
+    // The tint numbered tint (0, 1, ..., the same again after DistinctTints),
+    // for a set of equal blocks. Numbers that follow each other get tints far
+    // apart.
+    QColor Tint(int tint) const;
     // The block under the cursor, in every scheme a bright amber that is
     // none of the tints; LightText is written on it.
     QColor Light() const { return light; }
@@ -56,9 +60,13 @@ public:
     // The text greyed: halfway to background, for a text that no longer
     // follows from what the window holds.
     QColor Faded(const QColor& background) const;
+    // The thin line between two blocks: a grey on the text's side of every
+    // face, tint and shade, at least BoundaryDistance from each.
+    QColor Boundary() const { return boundary; }
 
 private:
     QColor text;
+    QColor boundary;
     QColor light;
     QColor lightText;
     std::array<QColor, DistinctTints> tints;

@@ -1,5 +1,7 @@
 #include "Sampling.h"
 
+#include "Cores.h"
+
 #include <algorithm>
 #include <span>
 #include <system_error>
@@ -159,7 +161,7 @@ QImage CoveredBlocks(QSize picture, QSize screen, const PassBlocks& blocks, int 
     // 8192): the screen's rows shared among the cores, so that pointing at
     // another set answers within a frame.
     const qint64 blocksToRead = pixels / 2;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = UsableCores();
     const int parts = static_cast<int>(
         std::min<qint64>({cores, blocksToRead / MinBlocksAThread + 1, screen.height()}));
     InParts(screen.height(), parts, screenRows);

@@ -106,8 +106,8 @@ private:
 // A document's text as a reader reads it. A QTextDocument marks where its
 // frames, a table and each of its cells, begin and end with the
 // noncharacters U+FDD0 and U+FDD1, and ends its paragraphs with U+2029;
-// each becomes a line break, character for character, so that offsets stay
-// those of the document.
+// each becomes a line break, and an image a blank, character for character,
+// so that offsets stay those of the document.
 QString ReadableText(QString text) {
     for (QChar& c : text) {
         switch (c.unicode()) {
@@ -118,6 +118,7 @@ QString ReadableText(QString text) {
             c = u'\n';
             break;
         case QChar::Nbsp:
+        case QChar::ObjectReplacementCharacter: // an image, which the words beside it say
             c = u' ';
             break;
         default:

@@ -1,5 +1,6 @@
 #include "BlockMarks.h"
 
+#include "Decoration.h"
 #include "EventDispatch.h"
 #include "Memo.h"
 
@@ -72,6 +73,7 @@ void BlockMarks::Clear() {
 
 void BlockMarks::Show(const QByteArray& cipher, qsizetype plaintextBytes) {
     blocks.emplace(cipher, plaintextBytes, earlier);
+    tints = SetTints(*blocks, DistinctTints);
     earlier = cipher;
     const QString plainText = memos[Plain]->Text({0, memos[Plain]->Length()});
     const QString decipheredText = memos[Deciphered]->Text({0, memos[Deciphered]->Length()});
@@ -177,27 +179,43 @@ void BlockMarks::DescribeAll() {
     }
 }
 
-bool BlockMarks::FormatOf(int memo, qsizetype block, bool bold, QTextCharFormat& format) const {
-    const int set = blocks->SetOf(block);
-    const bool changed = blocks->Changed(block);
-    const bool lit = block >= linked.First && block < linked.End;
-    // Every other block shaded: where one ends and the next begins shows,
-    // also between two equal ones.
-    const bool shaded = block % 2 == 1;
-    if (set < 0 && !changed && !lit && !shaded)
-        return false;
-    format = QTextCharFormat();
-    if (lit || set >= 0 || shaded) {
-        const QColor face = lit ? colours.Light() : set >= 0 ? colours.Tint(set) : faces[memo];
-        format.setBackground(shaded ? colours.Shaded(face) : face);
-        format.setForeground(lit ? colours.LightText() : colours.Text());
+QTextCharFormat BlockMarks::FormatOf(const MarkColours& colours, const QColor& face,
+                                     const Look& look, bool bold) {
+    QTextCharFormat format;
+    if (look.Lit || look.Tint.isValid() || look.Shaded) {
+        const QColor under = look.Lit ? colours.Light() : look.Tint.isValid() ? look.Tint : face;
+        format.setBackground(look.Shaded ? colours.Shaded(under) : under);
+        format.setForeground(look.Lit ? colours.LightText() : colours.Text());
     }
-    if (changed) {
+    if (look.Changed) {
         format.setFontUnderline(true);
         if (bold)
             format.setFontWeight(QFont::Bold);
     }
-    return true;
+    if (look.Boundary)
+        SetBoundary(format, colours.Boundary());
+    return format;
+}
+
+QTextCharFormat BlockMarks::GreyedFormat(const MarkColours& colours, const QColor& face) {
+    QTextCharFormat greyed;
+    greyed.setForeground(colours.Faded(face));
+    return greyed;
+}
+
+bool BlockMarks::FormatOf(int memo, qsizetype block, bool bold, QTextCharFormat& format) const {
+    const int set = blocks->SetOf(block);
+    Look look;
+    if (set >= 0)
+        look.Tint = colours.Tint(tints[static_cast<std::size_t>(set)]);
+    look.Changed = blocks->Changed(block);
+    look.Lit = block >= linked.First && block < linked.End;
+    // Every other block shaded, and a line where one ends and the next
+    // begins, also between two equal ones.
+    look.Shaded = block % 2 == 1;
+    look.Boundary = block > 0;
+    format = FormatOf(colours, faces[memo], look, bold);
+    return !format.properties().isEmpty();
 }
 
 void BlockMarks::Refresh(int m) {
@@ -205,9 +223,7 @@ void BlockMarks::Refresh(int m) {
     QList<Decoration> marks;
     const qsizetype length = memo.Length();
     if (earlierKey && m != Plain && length > 0) {
-        QTextCharFormat greyed;
-        greyed.setForeground(colours.Faded(faces[m]));
-        marks.append({{0, length}, greyed});
+        marks.append({{0, length}, GreyedFormat(colours, faces[m])});
     } else if (Current(m) && length > 0) {
         // Bold only where it moves no glyph.
         const bool bold = memo.FixedPitch();
@@ -245,7 +261,7 @@ QString BlockMarks::ToolTipAt(const QWidget* memo, qsizetype position) const {
     const Span found = BlocksOf(m, {position, position + 1});
     QStringList lines;
     for (qsizetype b = found.First; b < found.End; ++b)
-        lines << blocks->Describe(b);
+        lines << blocks->Describe(b, m == Cipher);
     return lines.join(u'\n');
 }
 

@@ -3,6 +3,7 @@
 #include "text/BlockMap.h"
 #include "text/MarkColours.h"
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 
@@ -17,7 +18,8 @@ class QTextCharFormat;
 // leave text, layout, copies and undo alone: each set of equal blocks has a
 // tint of its own, every other block is shaded so that two blocks side by
 // side can be told apart, blocks that changed since the pass before are
-// underlined, and the block(s) under the cursor of the focused memo are lit
+// underlined, a thin line divides each block from the one before, and the
+// block(s) under the cursor of the focused memo are lit
 // in all three; a screen reader reads the block under each memo's cursor
 // and the pass in words. Only what is in view is decorated, so a long text costs no
 // more than a short one.
@@ -50,6 +52,23 @@ public:
     // What the tooltip says on the character at position of memo; empty
     // where nothing of the last pass is there.
     QString ToolTipAt(const QWidget* memo, qsizetype position) const;
+
+    // What a block shows.
+    struct Look {
+        QColor Tint;           // of its set of equal blocks; invalid for a block without equal
+        bool Changed = false;  // since the pass before
+        bool Lit = false;      // under the focused memo's cursor
+        bool Shaded = false;   // every other block
+        bool Boundary = false; // it follows another block
+    };
+    // The format of a block of that look in a memo of that face, bold where
+    // the memo's glyphs keep their places; empty where it shows nothing.
+    // The memos' marks and the help's legend are drawn from it.
+    static QTextCharFormat FormatOf(const MarkColours& colours, const QColor& face,
+                                    const Look& look, bool bold);
+    // The format of a whole memo of that face whose text came from the key
+    // before.
+    static QTextCharFormat GreyedFormat(const MarkColours& colours, const QColor& face);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,6 +109,7 @@ private:
     bool plainKept = false;
     std::array<bool, MemoCount> decorated{};
     std::optional<PassBlocks> blocks;
+    std::vector<std::uint8_t> tints;   // of each set of blocks
     std::optional<QByteArray> earlier; // the ciphertext of the pass before
     Span linked;                       // blocks under the focused memo's cursor
 };

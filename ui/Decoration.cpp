@@ -44,6 +44,23 @@ QList<Decoration> Runs(const QList<Decoration>& decorations, Span range, Span ov
     return runs;
 }
 
+void SetBoundary(QTextCharFormat& format, const QColor& colour) {
+    format.setProperty(BoundaryProperty, colour);
+}
+
+QColor BoundaryOf(const QTextCharFormat& format) {
+    return format.hasProperty(BoundaryProperty) ? format.colorProperty(BoundaryProperty) : QColor();
+}
+
+QTextCharFormat WithoutBoundary(QTextCharFormat format) {
+    format.clearProperty(BoundaryProperty);
+    return format;
+}
+
+void PaintBoundary(QPainter& painter, qreal x, qreal top, qreal height, const QColor& colour) {
+    painter.fillRect(QRectF(std::floor(x) - 1, std::floor(top), 1, std::ceil(height)), colour);
+}
+
 void PaintRun(QPainter& painter, const QRectF& cell, const QString& text, const QFont& font,
               const QTextCharFormat& format) {
     if (format.hasProperty(QTextFormat::BackgroundBrush))
@@ -61,4 +78,27 @@ void PaintRun(QPainter& painter, const QRectF& cell, const QString& text, const 
     layout.createLine();
     layout.endLayout();
     layout.draw(&painter, cell.topLeft());
+}
+
+void PaintRow(QPainter& painter, QPointF origin, qreal advance, qreal height, const QString& text,
+              Span row, const QList<Decoration>& decorations, Span over,
+              const QTextCharFormat& overlay, const QFont& font) {
+    const auto xOf = [&](qsizetype position) {
+        return origin.x() + static_cast<qreal>(position - row.First) * advance;
+    };
+    const QPen pen = painter.pen();
+    for (const Decoration& run : Runs(decorations, row, over, overlay)) {
+        painter.setPen(pen);
+        const qreal x = xOf(run.Characters.First);
+        PaintRun(
+            painter, QRectF(x, origin.y(), xOf(run.Characters.End) - x, height),
+            text.mid(run.Characters.First - row.First, run.Characters.End - run.Characters.First),
+            font, WithoutBoundary(run.Format));
+    }
+    const auto first = std::lower_bound(
+        decorations.cbegin(), decorations.cend(), row.First,
+        [](const Decoration& decoration, qsizetype p) { return decoration.Characters.First <= p; });
+    for (auto d = first; d != decorations.cend() && d->Characters.First < row.End; ++d)
+        if (const QColor line = BoundaryOf(d->Format); line.isValid())
+            PaintBoundary(painter, xOf(d->Characters.First), origin.y(), height, line);
 }

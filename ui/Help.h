@@ -1,8 +1,11 @@
 #pragma once
 
+#include "text/MarkColours.h"
+
+#include <QColor>
+#include <QFont>
 #include <QWidget>
 
-class MarkColours;
 class QTextBrowser;
 
 // What Kolvane shows, explained for a learner: ECB, the zero fill, the bytes
@@ -17,14 +20,25 @@ class THelpForm : public QWidget {
 public:
     explicit THelpForm(QWidget* owner);
 
-    // The text with its legend drawn in colours, over background with
-    // staleText the colour of a text from the previous key; a plaintext
-    // takes at most plaintextLimit bytes.
-    void ShowLegend(const MarkColours& colours, const QColor& background, const QColor& staleText,
-                    qsizetype plaintextLimit);
+    // What the legend's samples are drawn with: the marks' colours and the
+    // memos' fonts, faces and text colours.
+    struct Look {
+        MarkColours Colours;
+        QFont HexFont;
+        QColor HexFace, HexText;
+        QFont TextFont;
+        QColor TextFace, TextText;
+    };
+    // The text with its legend, each sample drawn as the memos draw their
+    // marks, by their own code, in the colours of look; a plaintext takes at
+    // most plaintextLimit bytes.
+    void ShowLegend(const Look& look, qsizetype plaintextLimit);
     // The section of that anchor at the top, the caret at its heading, where
     // a screen reader starts to read.
     void ShowSection(const QString& anchor);
 
     QTextBrowser* Browser;
+
+private:
+    int generation = 0; // of the legend's samples
 };

@@ -20,6 +20,7 @@
 #include <QStyleHints>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -122,11 +123,37 @@ void HexView::copy() const {
         QGuiApplication::clipboard()->setText(Text(selected));
 }
 
+namespace {
+
+HexLayout::Font LayoutFont(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return {metrics.horizontalAdvance(u'0'), metrics.ascent(), metrics.descent(),
+            metrics.leading()};
+}
+
+} // namespace
+
 HexLayout HexView::Layout() const {
-    const QFontMetricsF metrics(font());
-    return HexLayout(
-        {metrics.horizontalAdvance(u'0'), metrics.ascent(), metrics.descent(), metrics.leading()},
-        viewport()->size(), bytes.size(), verticalScrollBar()->value());
+    return HexLayout(LayoutFont(font()), viewport()->size(), bytes.size(),
+                     verticalScrollBar()->value());
+}
+
+QImage HexView::DrawnRow(const QFont& font, const QColor& face, const QColor& text,
+                         const QString& characters, const QList<Decoration>& decorations,
+                         qreal ratio) {
+    const HexLayout::Font metrics = LayoutFont(font);
+    const qreal height = HexLayout(metrics, QSize(), 0, 0).LineHeight();
+    const qreal width = std::ceil(static_cast<qreal>(characters.size()) * metrics.Advance);
+    QImage image(QSize(static_cast<int>(std::ceil(width * ratio)),
+                       static_cast<int>(std::ceil(height * ratio))),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(face);
+    QPainter painter(&image);
+    painter.setPen(text);
+    PaintRow(painter, QPointF(0, 0), metrics.Advance, height, characters, {0, characters.size()},
+             decorations, {}, {}, font);
+    return image;
 }
 
 QRect HexView::CharacterRect(qsizetype at) const {
@@ -180,17 +207,11 @@ void HexView::paintEvent(QPaintEvent* event) {
         const qreal top = layout.RowTop(row);
         if (top > viewport()->height())
             break;
-        for (const Decoration& run :
-             Runs(decorations, {start, layout.RowEnd(row)}, over, selected)) {
-            const qreal x = layout.ColumnX(run.Characters.First - start);
-            painter.setPen(colors.color(QPalette::Text));
-            PaintRun(
-                painter,
-                QRectF(x, top, layout.ColumnX(run.Characters.End - start) - x, layout.LineHeight()),
-                text.mid(run.Characters.First - visible.First,
-                         run.Characters.End - run.Characters.First),
-                font(), run.Format);
-        }
+        const Span characters{start, layout.RowEnd(row)};
+        painter.setPen(colors.color(QPalette::Text));
+        PaintRow(painter, QPointF(layout.ColumnX(0), top), layout.ColumnX(1) - layout.ColumnX(0),
+                 layout.LineHeight(), text.mid(start - visible.First, characters.End - start),
+                 characters, decorations, over, selected, font());
     }
     if (hasFocus() && caretOn) {
         const QRectF cell = layout.CharacterRect(position);

@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -38,6 +39,13 @@ public:
     void selectAll();
     void copy() const;
     qsizetype GroupsPerRow() const { return Layout().GroupsPerRow(); }
+    // A row of characters as the memo draws one in font, on face, its text in
+    // colour text, with decorations over them: an image of the row's
+    // height and the characters' width, ratio device pixels to a pixel. The
+    // help's legend is drawn so.
+    static QImage DrawnRow(const QFont& font, const QColor& face, const QColor& text,
+                           const QString& characters, const QList<Decoration>& decorations,
+                           qreal ratio);
 
     // The memo's own.
     QAbstractScrollArea* Widget() override { return this; }

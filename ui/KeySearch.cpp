@@ -4,6 +4,7 @@
 #include "cipher/KeyOrder.h"
 #include "cipher/Wipe.h"
 #include "text/Codepage.h"
+#include "text/Cores.h"
 
 #include <QCloseEvent>
 #include <QKeySequence>
@@ -13,7 +14,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -84,19 +84,19 @@ QString Percent(double share) {
 QString Coverage(std::uint64_t tried) {
     if (tried == 0)
         return QStringLiteral("Bis dahin war noch kein Schl\u00FCssel probiert.");
-    const int pairs = KeyOrder::NonZeroPairsAt(tried);
-    const double below = static_cast<double>(KeyOrder::FirstWith(pairs));
-    const double of = static_cast<double>(KeyOrder::FirstWith(pairs + 1)) - below;
-    const QString done = pairs == 1 ? QStringLiteral("den Null-Schl\u00FCssel")
-                                    : QStringLiteral("alle Schl\u00FCssel mit h\u00F6chstens %1 "
-                                                     "Bitpaaren ungleich null")
-                                          .arg(pairs - 1);
+    const int seconds = KeyOrder::SecondsAt(tried);
+    const double below = static_cast<double>(KeyOrder::FirstWith(seconds));
+    const double of = static_cast<double>(KeyOrder::KeysWith(seconds));
+    const QString done = seconds == 1 ? QStringLiteral("den Null-Schl\u00FCssel")
+                                      : QStringLiteral("alle Schl\u00FCssel, deren Bitpaare "
+                                                       "zusammen h\u00F6chstens %1 ergeben,")
+                                            .arg(seconds - 1);
     const double total = std::ldexp(1.0, 128);
-    return QStringLiteral(
-               "Das sind %1 und %2 derer mit %3, zusammen etwa 2%4 der 2\u00B9\u00B2\u2078 "
-               "Schl\u00FCssel, die 64 Tastendr\u00FCcke geben k\u00F6nnen: ein Anteil von %5.")
+    return QStringLiteral("Das sind %1 und %2 derer mit der Summe %3, zusammen etwa 2%4 der "
+                          "2\u00B9\u00B2\u2078 Schl\u00FCssel, die 64 Tastendr\u00FCcke geben "
+                          "k\u00F6nnen: ein Anteil von %5.")
         .arg(done, Percent((static_cast<double>(tried) - below) / of))
-        .arg(pairs)
+        .arg(seconds)
         .arg(Superscript(static_cast<int>(std::lround(std::log2(static_cast<double>(tried))))),
              Scientific(static_cast<double>(tried) / total));
 }
@@ -158,7 +158,7 @@ TKeySearchForm::TKeySearchForm(QWidget* owner) : QWidget(owner, Qt::Window) {
             "wahrscheinlichsten zuerst (F1 im Hauptfenster erkl\u00E4rt die Reihenfolge), auf "
             "allen %1 Prozessorkernen, bis einer aus dem Klartextblock den Chiffretextblock "
             "macht.")
-            .arg(std::max(1u, std::thread::hardware_concurrency())));
+            .arg(UsableCores()));
     ProgressBar1->setAccessibleName(QStringLiteral("Zeit der Suche"));
     Label10->setAccessibleName(QStringLiteral("Ergebnis"));
     timer = new QTimer(this);
@@ -235,7 +235,7 @@ void TKeySearchForm::Button1Click(QObject* /*Sender*/) {
         return;
     result.clear();
     hit.reset();
-    Label10->clear();
+    ShowResult({});
     Label10->setEnabled(true);
     ProgressBar1->setValue(0);
     run = std::make_unique<KeySearchRun>(
@@ -305,7 +305,7 @@ void TKeySearchForm::ShowOutcome() {
                     KeySearchRun::Limits{std::chrono::milliseconds(500), UINT64_MAX});
                 measuring = true;
                 result = Found(std::nullopt);
-                Label10->setText(result);
+                ShowResult(result);
                 return;
             }
             result = Found(progress);
@@ -323,7 +323,7 @@ void TKeySearchForm::ShowOutcome() {
             break;
         }
     }
-    Label10->setText(result);
+    ShowResult(result);
     timer->stop();
     run.reset();
     EnableButtons();
@@ -344,15 +344,21 @@ QString TKeySearchForm::Found(const std::optional<KeySearchRun::Progress>& speed
            Comparison(speed);
 }
 
+void TKeySearchForm::ShowResult(const QString& text) {
+    Label10->setText(text);
+    // A label's name is all a screen reader reads of it; this one's is
+    // "Ergebnis", so its words go into the description.
+    Label10->setAccessibleDescription(text);
+}
+
 void TKeySearchForm::Stale(const QString& reason) {
     if (run) {
         run->Cancel();
         run->Wait();
         ShowOutcome();
-        Label10->setText(reason + QStringLiteral(" Die Suche wurde darum angehalten.\n\n") +
-                         result);
+        ShowResult(reason + QStringLiteral(" Die Suche wurde darum angehalten.\n\n") + result);
     } else if (!result.isEmpty()) {
-        Label10->setText(reason + QStringLiteral("\n\n") + result);
+        ShowResult(reason + QStringLiteral("\n\n") + result);
     }
     Label10->setEnabled(false);
 }

@@ -53,6 +53,8 @@ private:
     void ShowFigures(const KeySearchRun::Progress& progress);
     void ShowOutcome();
     QString Found(const std::optional<KeySearchRun::Progress>& speed) const;
+    // The result's words, on the screen and for a screen reader.
+    void ShowResult(const QString& text);
     // Stops a running search now, and marks its result, or the last one,
     // as stale for the reason given.
     void Stale(const QString& reason);

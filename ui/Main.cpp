@@ -351,8 +351,14 @@ void TMainForm::ApplyScheme() {
 }
 
 void TMainForm::ShowLegend() {
-    const QColor face = palette().color(QPalette::Active, QPalette::Button);
-    helpForm->ShowLegend(Marks.Colours(), face, Marks.Colours().Faded(face), plaintextLimit);
+    const QPalette hex = Memo2->palette();
+    const QPalette text = Memo3->palette();
+    helpForm->ShowLegend({Marks.Colours(), Memo2->font(),
+                          hex.color(QPalette::Active, QPalette::Base),
+                          hex.color(QPalette::Active, QPalette::Text), Memo3->font(),
+                          text.color(QPalette::Active, QPalette::Base),
+                          text.color(QPalette::Active, QPalette::Text)},
+                         plaintextLimit);
 }
 
 void TMainForm::ShowHelp(const QString& section) {

@@ -65,6 +65,27 @@ PlainMemo::PlainMemo(QWidget* parent) : QPlainTextEdit(parent) {
     });
 }
 
+QImage PlainMemo::DrawnLine(const QFont& font, const QColor& face, const QColor& text,
+                            const QString& characters, const QTextCharFormat& format, qreal ratio) {
+    // Laid out as a paragraph of the memo's document lays out its line, the
+    // format drawn over it as Qt draws an extra selection: over a line that
+    // goes on, clipped to whole pixels.
+    QTextLayout layout(characters + u' ', font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLeadingIncluded(true);
+    layout.endLayout();
+    const QSizeF size(std::ceil(line.cursorToX(static_cast<int>(characters.size()))),
+                      std::ceil(line.height()));
+    QImage image((size * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(face);
+    QPainter painter(&image);
+    painter.setPen(text);
+    layout.draw(&painter, QPointF(0, 0), {{0, static_cast<int>(characters.size()), format}});
+    return image;
+}
+
 QString PlainMemo::Text(Span range) const {
     const QString raw = document()->toRawText();
     return range.First == 0 && range.End >= raw.size()
@@ -171,7 +192,15 @@ void PlainMemo::ApplyDecorations() {
     QList<Decoration> faces;
     QList<Decoration> glyphs;
     QList<QTextEdit::ExtraSelection> selections;
-    for (const Decoration& mark : decorations) {
+    QList<Decoration> lines;
+    for (const Decoration& decoration : decorations) {
+        // The boundary the memo draws itself; the rest as Qt draws it.
+        if (BoundaryOf(decoration.Format).isValid())
+            lines.append(
+                {{decoration.Characters.First, decoration.Characters.First}, decoration.Format});
+        const Decoration mark{decoration.Characters, WithoutBoundary(decoration.Format)};
+        if (mark.Format.properties().isEmpty())
+            continue;
         if (OnlyFace(mark.Format, text)) {
             faces.append(mark);
             continue;
@@ -190,16 +219,18 @@ void PlainMemo::ApplyDecorations() {
     }
     // Drawn anew once the events of the moment are done: a pass takes the
     // marks off and puts the same ones back, which then costs no painting.
-    if (faces != backdrops) {
+    if (faces != backdrops || lines != boundaries) {
         backdrops = faces;
+        boundaries = lines;
         if (!checkPending) {
             checkPending = true;
             QMetaObject::invokeMethod(
                 this,
                 [this] {
                     checkPending = false;
-                    if (backdrops != shown) {
+                    if (backdrops != shown || boundaries != shownBoundaries) {
                         shown = backdrops;
+                        shownBoundaries = boundaries;
                         viewport()->update();
                     }
                 },
@@ -258,6 +289,32 @@ void PlainMemo::paintEvent(QPaintEvent* event) {
     if (!backdrops.isEmpty())
         PaintBackdrops(event->rect());
     QPlainTextEdit::paintEvent(event);
+    if (!boundaries.isEmpty())
+        PaintBoundaries(event->rect());
+}
+
+// Over the text, as the hex memo draws them: a line where a boundary's
+// character begins, but at the start of a line of text.
+void PlainMemo::PaintBoundaries(const QRect& exposed) {
+    QPainter painter(viewport());
+    painter.setClipRect(exposed);
+    const QPointF offset = contentOffset();
+    for (const Decoration& boundary : boundaries) {
+        const QTextBlock block = document()->findBlock(static_cast<int>(boundary.Characters.First));
+        const QTextLayout* layout = block.layout();
+        if (!block.isValid() || !block.isVisible() || !layout)
+            continue;
+        const int at = static_cast<int>(boundary.Characters.First - block.position());
+        const QTextLine line = layout->lineForTextPosition(at);
+        if (!line.isValid() || line.textStart() == at)
+            continue;
+        const QRectF bounds = blockBoundingGeometry(block).translated(offset);
+        const qreal top = bounds.top() + line.y();
+        if (top > exposed.bottom() || top + line.height() < exposed.top())
+            continue;
+        PaintBoundary(painter, bounds.left() + line.cursorToX(at), top, line.height(),
+                      BoundaryOf(boundary.Format));
+    }
 }
 
 // The faces of the backdrops on the lines in exposed, with the rectangles Qt

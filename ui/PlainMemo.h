@@ -2,6 +2,7 @@
 
 #include "Memo.h"
 
+#include <QImage>
 #include <QList>
 #include <QPlainTextEdit>
 
@@ -23,6 +24,12 @@ public:
     void SetPasteLimit(qsizetype bytes) { pasteLimit = bytes; }
     // The bytes of the text, as the pass will have them.
     qsizetype TextBytes() const;
+    // A line of characters as the memo draws one in font, on face, its text
+    // in colour text, with format over all of it: an image of the line's
+    // height and its text's width, ratio device pixels to a pixel. The help's
+    // legend is drawn so.
+    static QImage DrawnLine(const QFont& font, const QColor& face, const QColor& text,
+                            const QString& characters, const QTextCharFormat& format, qreal ratio);
     // From now on the memo holds what an 8-bit edit control holds, so that
     // what the user sees is what is enciphered: characters outside
     // Windows-1252 become '?' as they arrive, typed or pasted (a tooltip
@@ -57,6 +64,7 @@ private:
     void ApplyDecorations();
     void LayOutGlyphMarks(const QList<Decoration>& marks);
     void PaintBackdrops(const QRect& exposed);
+    void PaintBoundaries(const QRect& exposed);
 
     qsizetype pasteLimit = -1;
     bool fitting = false; // FitToCodePage's own edit is under way
@@ -71,6 +79,10 @@ private:
     QList<Decoration> laidOut; // the decorations in the layouts' formats
     bool laidOutMoved = false; // the text changed since they went in
     QList<Decoration> shown;   // the backdrops last drawn in all of the viewport
+    // The decorations that draw a boundary, each at its first character, and
+    // those last drawn.
+    QList<Decoration> boundaries;
+    QList<Decoration> shownBoundaries;
     bool checkPending = false;
     // Whether the long paragraphs keep their glyphs since the text last
     // changed: they do once the memo has marks, which follow the cursor.

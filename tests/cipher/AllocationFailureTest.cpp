@@ -52,8 +52,9 @@ TEST(AllocationFailure, EncryptLeavesTheContainerEmptyNotDangling) {
     IDEACipher cipher;
     engine.Encrypt("abcdefgh", cipher, 8);
 
+    // A text of another length, which needs a new array.
     failNextArrayNew = true;
-    EXPECT_THROW(engine.Encrypt("abc", cipher, 3), std::bad_alloc);
+    EXPECT_THROW(engine.Encrypt("abcdefghi", cipher, 9), std::bad_alloc);
     EXPECT_EQ(cipher.Len, 0u);
     EXPECT_EQ(cipher.Buf, nullptr);
     EXPECT_EQ(cipher[0], 0);
@@ -82,6 +83,9 @@ TEST(AllocationFailure, EncryptAndDecryptAllocateOnlyTheirArrayOnEveryPath) {
             continue;
         IDEACipher cipher;
         allocations = 0;
+        engine.Encrypt(text.data(), cipher, static_cast<std::uint32_t>(text.size()));
+        EXPECT_EQ(allocations, 1) << path->Name;
+        // Again at the same length, into the array it has.
         engine.Encrypt(text.data(), cipher, static_cast<std::uint32_t>(text.size()));
         EXPECT_EQ(allocations, 1) << path->Name;
         char* plain = nullptr;

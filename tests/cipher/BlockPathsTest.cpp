@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -177,6 +178,33 @@ TEST_P(BlockPaths, UnalignedAndInPlaceBuffers) {
     engine.Encrypt(reinterpret_cast<const char*>(in.data() + 5), cipher,
                    static_cast<std::uint32_t>(plain.size()));
     EXPECT_EQ(std::vector<std::uint8_t>(cipher.Buf, cipher.Buf + cipher.Len), expected);
+}
+
+TEST_P(BlockPaths, LargeOutputWhereverItStarts) {
+    // From StreamingBytes on, the vector paths store past the caches where the
+    // output starts on a boundary for it, and the blocks before the boundary
+    // take the portable path: every start, the boundary itself, a whole
+    // number of blocks before it, none, and in place.
+    RandomKey();
+    constexpr std::size_t Blocks = IDEABlocks::StreamingBytes / 8 + 37;
+    const auto plain = RandomBytes(8 * Blocks);
+    const auto expected = CipherBlockByBlock(plain.data(), plain.size(), key.EncryptSubkeys());
+
+    constexpr std::size_t Alignment = IDEABlocks::StreamingAlignment;
+    std::vector<std::uint8_t> buffer(plain.size() + 2 * Alignment);
+    std::uint8_t* const boundary =
+        buffer.data() + (Alignment - reinterpret_cast<std::uintptr_t>(buffer.data()) % Alignment);
+    for (const std::size_t offset : {0, 8, 16, 56, 3}) {
+        std::uint8_t* out = boundary + offset;
+        IDEABlocks::CipherBlocks(plain.data(), out, Blocks, key.EncryptSubkeys());
+        ASSERT_EQ(0, std::memcmp(out, expected.data(), expected.size())) << "at " << offset;
+    }
+    for (const std::size_t offset : {0, 24}) {
+        std::uint8_t* at = boundary + offset;
+        std::memcpy(at, plain.data(), plain.size());
+        IDEABlocks::CipherBlocks(at, at, Blocks, key.EncryptSubkeys());
+        ASSERT_EQ(0, std::memcmp(at, expected.data(), expected.size())) << "in place at " << offset;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, BlockPaths, ::testing::ValuesIn(IDEABlocks::Paths()), PathLabel);

@@ -37,12 +37,19 @@ inline simde__mmask32 CmpeqEpi16Mask(simde__m512i a, simde__m512i b) {
     return simde_mm512_cmple_epu16_mask(a, b) & simde_mm512_cmpge_epu16_mask(a, b);
 }
 
+// A plain store: what the processor does with the caches is no matter here.
+inline void StreamSi512(void* p, simde__m512i v) {
+    simde_mm512_storeu_si512(p, v);
+}
+
 } // namespace EmulatedAVX512BW
 
 // Clang's header defines some of them as macros.
 #undef _mm512_mulhi_epu16
 #undef _mm512_mask_sub_epi16
 #undef _mm512_cmpeq_epi16_mask
+#undef _mm512_stream_si512
 #define _mm512_mulhi_epu16 EmulatedAVX512BW::MulhiEpu16
 #define _mm512_mask_sub_epi16 EmulatedAVX512BW::MaskSubEpi16
 #define _mm512_cmpeq_epi16_mask EmulatedAVX512BW::CmpeqEpi16Mask
+#define _mm512_stream_si512 EmulatedAVX512BW::StreamSi512

@@ -414,6 +414,10 @@ TEST(StackDepth, EveryPathClearsTheDepthItsFramesReach) {
         return DepthOf([&] { function(bytes.data(), out.data(), blocks, key.EncryptSubkeys()); });
     };
     const std::size_t base = depth(NoBlocks, 0);
+    std::vector<std::uint8_t> large(IDEABlocks::StreamingBytes + IDEABlocks::StreamingAlignment);
+    std::uint8_t* const streamed = large.data() + (IDEABlocks::StreamingAlignment -
+                                                   reinterpret_cast<std::uintptr_t>(large.data()) %
+                                                       IDEABlocks::StreamingAlignment);
     for (const Path path : IDEABlocks::Paths()) {
         if (!IDEABlocks::Supported(path)) {
             std::printf("%s: not available here\n", path->Name);
@@ -422,6 +426,12 @@ TEST(StackDepth, EveryPathClearsTheDepthItsFramesReach) {
         std::size_t deepest = 0;
         for (std::size_t blocks = 3; blocks < 8 * 64; blocks += 8)
             deepest = std::max(deepest, depth(path->Function, blocks));
+        // and a call large enough, into an output aligned for it, that its
+        // stores are streamed
+        deepest = std::max(deepest, DepthOf([&] {
+                               path->Function(streamed, streamed, IDEABlocks::StreamingBytes / 8,
+                                              key.EncryptSubkeys());
+                           }));
         const std::size_t needs = deepest - base;
         std::printf("%s: frames reach %zu bytes, the row clears %zu\n", path->Name, needs,
                     path->StackBytes);

@@ -126,10 +126,18 @@ xdotool key alt+F4
 wait_for 10 sh -c '! xdotool search --onlyvisible --name "^ECB im Bild\$" >/dev/null' ||
     fail "the picture window did not close"
 kill -0 "$kolvane_pid" 2>/dev/null || fail "closing the picture window ended the program"
-xdotool windowactivate --sync "$main"
-xdotool key alt+b
-timeout 15 xdotool search --sync --onlyvisible --name '^ECB im Bild$' >/dev/null ||
-    fail "Alt+B did not open the picture window again"
+# Alt+B again, pressed once more where the main window had not yet taken
+# the focus back from the window manager when the first reached it.
+reopened=false
+for _ in 1 2 3; do
+    xdotool windowactivate --sync "$main"
+    xdotool key alt+b
+    if timeout 10 xdotool search --sync --onlyvisible --name '^ECB im Bild$' >/dev/null; then
+        reopened=true
+        break
+    fi
+done
+$reopened || fail "Alt+B did not open the picture window again"
 
 # Closing the main window ends the program, the picture window with it.
 xdotool windowactivate --sync "$main"

@@ -199,7 +199,8 @@ new_hex=$(copy_memo c)
 # Two equal blocks and a partly filled third: the hex of the first shows
 # the first tint, of the second its shade, so that the two are two blocks;
 # with the cursor at the end of the hex, block 3 is lit in Memo1 as well.
-# The colours are those of the marks on the light button face #EFEFEF.
+# The colours are those of the marks on the light button face #EFEFEF, the
+# line between blocks #949494.
 # Memo2 lies at 2,152 in the window, 523 x 86; Memo1 at 2,15, 523 x 87.
 xdotool windowactivate --sync "$main"
 xdotool key --delay 20 alt+k ctrl+a
@@ -218,6 +219,9 @@ shaded=$(pixels_of "$work/marks.png" '#F0B6B0' 523x86+2+152)
 ((shaded > 500)) || fail "the hex of the second block is not shaded ($shaded pixels)"
 lit=$(pixels_of "$work/marks.png" '#FFA82A' 523x87+2+15)
 ((lit > 20)) || fail "block 3 is not lit in Memo1 ($lit pixels)"
+# A grey line divides the blocks in Memo1, where the text runs on in a line.
+divided=$(pixels_of "$work/marks.png" '#949494' 523x87+2+15)
+((divided > 20)) || fail "no line between the blocks in Memo1 ($divided pixels)"
 import -window root "$artifacts/block-marks.png"
 import -frame -window "$main" "$artifacts/block-marks-framed.png"
 

@@ -3,12 +3,15 @@
 # accessibility bus, the program started with assistive technology enabled,
 # and screen-reader.py listening for text changes while it drives a session
 # through AT-SPI and xdotool. The program must live to the end and print
-# nothing.
-# Usage: screen-reader.sh KOLVANE ARTIFACT_DIR
+# nothing. SESSION is the Python script that drives it, screen-reader.py
+# unless named.
+# Usage: screen-reader.sh KOLVANE ARTIFACT_DIR [SESSION]
 set -euo pipefail
 
 kolvane=$1
 artifacts=$2
+session=${3:-$(dirname "$0")/screen-reader.py}
+name=$(basename "$session" .py)
 mkdir -p "$artifacts"
 
 # shellcheck source=x-session.sh
@@ -30,12 +33,12 @@ timeout 15 xdotool search --sync --onlyvisible --name '^Tambrel - Kolvane$' >/de
     fail "no main window"
 
 status=0
-timeout 90 /usr/bin/python3 "$(dirname "$0")/screen-reader.py" || status=$?
-import -window root "$artifacts/screen-reader.png" 2>/dev/null || true
+timeout 100 /usr/bin/python3 "$session" "$artifacts" || status=$?
+import -window root "$artifacts/$name.png" 2>/dev/null || true
 kill -0 "$kolvane_pid" 2>/dev/null || {
     wait "$kolvane_pid" && code=0 || code=$?
     fail "the program died during the session (exit $code)"
 }
-((status == 0)) || fail "the session as a screen reader meets it had faults"
+((status == 0)) || fail "the session $name had faults"
 [ ! -s "$work/kolvane.log" ] || fail "the program printed something"
-echo "screen reader session: ok"
+echo "$name session: ok"

@@ -45,6 +45,8 @@ private slots:
     void changedBlocksAgainstThePassBefore_data();
     void changedBlocksAgainstThePassBefore();
     void blocksInWords();
+    void neighbouringSetsGetTintsOfTheirOwn_data();
+    void neighbouringSetsGetTintsOfTheirOwn();
 };
 
 void BlockMapTest::eachCharacterHasTheBytesThePassEnciphers_data() {
@@ -248,6 +250,14 @@ void BlockMapTest::blocksInWords() {
                                    QStringLiteral("ge\u00E4ndert seit dem letzten Lauf"));
     QCOMPARE(five.Describe(1),
              QStringLiteral("Block 2 von 5") + dot + QStringLiteral("Bytes 9\u201316"));
+    // The hex's last block holds 8 bytes of ciphertext, made from its text
+    // and its fill; a full block reads alike on both sides.
+    QCOMPARE(five.Describe(4, true),
+             QStringLiteral("Block 5 von 5") + dot + QStringLiteral("Bytes 33\u201340") + dot +
+                 QStringLiteral("8 Bytes Chiffretext aus 3 Bytes Text, 5 F\u00FCllbytes (0x00)") +
+                 dot + QStringLiteral("gleiche Gruppe 1: wie Block 1 und 3") + dot +
+                 QStringLiteral("ge\u00E4ndert seit dem letzten Lauf"));
+    QCOMPARE(five.Describe(1, true), five.Describe(1));
     QCOMPARE(five.Summary(),
              QStringLiteral("40 Bytes in 5 Bl\u00F6cken; gleiche Bl\u00F6cke: 1, 3 und 5; "
                             "seit dem letzten Lauf ge\u00E4ndert: 2 Bl\u00F6cke"));
@@ -286,6 +296,30 @@ void BlockMapTest::blocksInWords() {
     QCOMPARE(BlockPlace(1, 2, 12, u"Bilddaten"),
              QStringLiteral("Block 2 von 2") + dot + QStringLiteral("Bytes 9\u201312") + dot +
                  QStringLiteral("4 Bytes Bilddaten, 4 F\u00FCllbytes (0x00)"));
+}
+
+void BlockMapTest::neighbouringSetsGetTintsOfTheirOwn_data() {
+    QTest::addColumn<QByteArray>("letters");
+    QTest::addColumn<int>("tint"); // of the set of the letter m, the 13th
+    // a to l are the first twelve sets and take the twelve tints in turn.
+    const QByteArray twelve = "abcdefghijkl";
+    QTest::newRow("m beside no a: the tints go round") << twelve + twelve + "mxm" << 0;
+    QTest::newRow("m beside a: the next tint") << twelve + twelve + "mam" << 1;
+    QTest::newRow("m beside a and b: the next free") << twelve + twelve + "mabm" << 2;
+    // Every tint beside some m, l beside the fewest.
+    QTest::newRow("all taken: the fewest beside") << twelve + "xmambmcmdmemfmgmhmimjmkml" << 11;
+}
+
+void BlockMapTest::neighbouringSetsGetTintsOfTheirOwn() {
+    QFETCH(QByteArray, letters);
+    QFETCH(int, tint);
+    const PassBlocks pass(Blocks(letters.constData()), letters.size() * BlockBytes, std::nullopt);
+    QCOMPARE(pass.EqualSets(), 13);
+    const std::vector<std::uint8_t> tints = SetTints(pass, 12);
+    QCOMPARE(tints.size(), std::size_t{13});
+    for (int set = 0; set < 12; ++set)
+        QCOMPARE(int{tints[static_cast<std::size_t>(set)]}, set);
+    QCOMPARE(int{tints[12]}, tint);
 }
 
 QTEST_GUILESS_MAIN(BlockMapTest)

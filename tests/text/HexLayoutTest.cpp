@@ -48,7 +48,12 @@ void HexLayoutTest::aRowHoldsTheGroupsWhoseWordsFit_data() {
     QTest::newRow("one word exactly") << 8.0 << 40 << qsizetype{1};
     QTest::newRow("a pixel short of two") << 8.0 << 79 << qsizetype{1};
     QTest::newRow("two, the blank hanging over") << 8.0 << 80 << qsizetype{2};
-    QTest::newRow("ten") << 8.0 << 408 << qsizetype{10};
+    QTest::newRow("seven: no whole block") << 8.0 << 288 << qsizetype{7};
+    // Where a whole block fits, whole blocks: never a block split between rows.
+    QTest::newRow("eight: one block") << 8.0 << 328 << qsizetype{8};
+    QTest::newRow("ten: one block") << 8.0 << 408 << qsizetype{8};
+    QTest::newRow("a pixel short of two blocks") << 8.0 << 639 << qsizetype{8};
+    QTest::newRow("two blocks") << 8.0 << 640 << qsizetype{16};
     // Counted in 1/64 pixels: 29 characters of 6.59375 are 191.22 pixels.
     QTest::newRow("fractional, short") << 6.59375 << 199 << qsizetype{5};
     QTest::newRow("fractional, fits") << 6.59375 << 200 << qsizetype{6};

@@ -65,6 +65,7 @@ private slots:
     void cleanup() { FakeClock::Restore(); }
     void findsAGeneratedKeyWhereTheOrderPutsIt_data();
     void findsAGeneratedKeyWhereTheOrderPutsIt();
+    void placesOfKeysTooLateToSearchHere();
     void aKeyLateInTheOrderIsNotFoundWithinTheLimits();
     void theSecondBlockRulesOutAChanceHit();
     void cancelStopsAtOnce();
@@ -79,22 +80,26 @@ void KeySearchRunTest::findsAGeneratedKeyWhereTheOrderPutsIt_data() {
     // Pauses of four seconds give only zero pairs: the first key tried.
     QTest::newRow("a steady rhythm of four seconds") << 1000.0 << Steady(1004.0, 4) << 0ull;
     // 32 presses a second from 1000.5: press 17 (pair 16) crosses into
-    // 1001, press 49 (pair 48) into 1002. Two pairs of 1 come after the 193
-    // keys of fewer pairs; among the sets of two presses, {16, 48} has
-    // 16 + (48 choose 2) = 1144 before it.
-    QTest::newRow("a burst of two seconds") << 1000.0 << Steady(1000.5, 1.0 / 32) << 1337ull;
+    // 1001, press 49 (pair 48) into 1002. Two seconds, as two pairs of 1,
+    // come first among the keys of sum 2, after the 65 of sums 0 and 1;
+    // among the sets of two presses, {16, 48} has 16 + (48 choose 2) = 1144
+    // before it.
+    QTest::newRow("a burst of two seconds") << 1000.0 << Steady(1000.5, 1.0 / 32) << 1209ull;
     // The key pressed 2.5 seconds after the dialog opened, then held,
-    // repeating 30 times a second: pair 0 is 2, pairs 15 and 45 are 1.
-    // 18337 keys have fewer than three pairs; the values 2, 1, 1 count 1 in
-    // base 3, after the 64 choose 3 = 41664 keys whose three pairs are 1;
-    // {0, 15, 45} has 0 + (15 choose 2) + (45 choose 3) = 14295 before it.
-    QTest::newRow("a held key") << 1000.0 << Steady(1002.5, 1.0 / 30) << 74296ull;
+    // repeating 30 times a second: pair 0 is 2, pairs 15 and 45 are 1, four
+    // seconds. 47905 keys have sums below 4, then come the 64 choose 4 =
+    // 635376 sets of four 1s; of the three arrangements of 2, 1, 1 the one
+    // with the 2 earliest comes first; {0, 15, 45} has 0 + (15 choose 2) +
+    // (45 choose 3) = 14295 before it.
+    QTest::newRow("a held key") << 1000.0 << Steady(1002.5, 1.0 / 30) << 697576ull;
     // Every four seconds, but press 6 (pair 5) a second late: pair 5 is 1
-    // and pair 6, three seconds on, is 3. The values 1, 3 count 6 in base 3,
-    // each of 2016 sets of two presses; {5, 6} has 5 + 15 before it.
+    // and pair 6, three seconds on, is 3, four seconds too. After the
+    // 3 * 41664 keys of three pairs, two pairs: 3 and 1, 2 and 2, then 1 and
+    // 3, each on 2016 sets of presses; {5, 6} has 5 + 15 before it.
     std::vector<double> missed = Steady(1004.0, 4);
     missed[5] += 1;
-    QTest::newRow("a beat missed") << 1000.0 << missed << 193ull + 6 * 2016 + 20;
+    QTest::newRow("a beat missed")
+        << 1000.0 << missed << 47905ull + 635376 + 3 * 41664 + 2 * 2016 + 20;
 }
 
 void KeySearchRunTest::findsAGeneratedKeyWhereTheOrderPutsIt() {
@@ -121,6 +126,50 @@ void KeySearchRunTest::findsAGeneratedKeyWhereTheOrderPutsIt() {
         QVERIFY(progress.Tried > rank);
         QVERIFY(search.FoundAfter() <= progress.Elapsed);
     }
+}
+
+void KeySearchRunTest::placesOfKeysTooLateToSearchHere() {
+    using KeyOrder::Rank;
+    // Eight presses a second from 1000.5 cross into a new second at presses
+    // 4, 12, ..., 60: eight pairs of 1, first among the keys of sum 8, after
+    // the 1326824785 of smaller sums. Their set of presses has
+    // (4 choose 1) + (12 choose 2) + ... + (60 choose 8) = 2699863134 before it.
+    QVERIFY(KeyOrder::FirstWith(8) == 1326824785u);
+    const Rank burst = 1326824785u + 2699863134u;
+    // A press a second: 64 pairs of 1, the first key of sum 64; a press
+    // every three seconds: 64 pairs of 3, the last key of all.
+    const Rank everySecond = KeyOrder::FirstWith(64);
+    const Rank everyThird = ~Rank{0};
+    struct Case {
+        const char* what;
+        std::vector<double> presses;
+        Rank rank;
+    };
+    const Case cases[] = {
+        {"a burst of eight seconds", Steady(1000.5, 1.0 / 8), burst},
+        {"a press every second", Steady(1001.0, 1), everySecond},
+        {"a press every three seconds", Steady(1003.0, 3), everyThird},
+    };
+    for (const Case& c : cases) {
+        IDEAKey key;
+        Generate(key, 1000.0, c.presses);
+        QVERIFY2(KeyOrder::RankOf(key.UserKey) == c.rank, c.what);
+        std::uint8_t back[16];
+        KeyOrder::KeyAt(c.rank, back);
+        QVERIFY2(std::memcmp(back, key.UserKey, 16) == 0, c.what);
+    }
+    QCOMPARE(std::lround(KeyOrder::StrengthBits(burst)), 32l);
+
+    // Pauses of one, two and three seconds in turn add up to 127 seconds:
+    // nearly every key adds up to fewer, so the key is worth almost 128 bits.
+    std::vector<double> presses{1001.0};
+    for (int n = 1; n < 64; ++n)
+        presses.push_back(presses.back() + 1 + n % 3);
+    IDEAKey key;
+    Generate(key, 1000.0, presses);
+    const Rank rank = KeyOrder::RankOf(key.UserKey);
+    QCOMPARE(KeyOrder::SecondsAt(rank), 127);
+    QVERIFY(KeyOrder::StrengthBits(rank) > 127.99);
 }
 
 void KeySearchRunTest::aKeyLateInTheOrderIsNotFoundWithinTheLimits() {

@@ -102,6 +102,21 @@ void MarkColoursTest::everyMarkIsReadableAndTheTintsDistinct() {
                                             .arg(y.name())
                                             .arg(j)
                                             .arg(ColourDistance(x, y))));
+    // The line between two blocks stands out from every face it divides.
+    for (const auto& pair : faces)
+        for (const QColor& face : pair)
+            QVERIFY2(ColourDistance(colours.Boundary(), face) >= BoundaryDistance,
+                     qPrintable(QStringLiteral("boundary %1 on %2: %3")
+                                    .arg(colours.Boundary().name(), face.name())
+                                    .arg(ColourDistance(colours.Boundary(), face))));
+    // It lies beyond the faces toward the text, not between the background
+    // and the tints, where on black it would stand out in OKLab only.
+    for (const auto& pair : faces)
+        for (const QColor& face : pair)
+            if (face != colours.Light() && face != colours.Shaded(colours.Light()))
+                QVERIFY2(ContrastRatio(colours.Boundary(), colours.Text()) <
+                             ContrastRatio(face, colours.Text()),
+                         qPrintable(face.name()));
     // Sets that follow each other are far apart, not neighbours in hue.
     for (int set = 0; set + 1 < DistinctTints; ++set)
         QVERIFY(ColourDistance(colours.Tint(set), colours.Tint(set + 1)) > 2 * DistinctDistance);

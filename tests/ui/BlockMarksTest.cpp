@@ -299,12 +299,18 @@ void BlockMarksTest::toolTipsNameTheBlock() {
     const QString third = QStringLiteral("Block 3 von 3") + dot + QStringLiteral("Byte 17") + dot +
                           QStringLiteral("1 Byte Text, 7 F\u00FCllbytes (0x00)") + dot +
                           QStringLiteral("ge\u00E4ndert seit dem letzten Lauf");
+    // The hex names the block's 8 bytes of ciphertext.
+    const QString thirdInHex = QStringLiteral("Block 3 von 3") + dot +
+                               QStringLiteral("Bytes 17\u201324") + dot +
+                               QStringLiteral("8 Bytes Chiffretext aus 1 Byte Text, 7 "
+                                              "F\u00FCllbytes (0x00)") +
+                               dot + QStringLiteral("ge\u00E4ndert seit dem letzten Lauf");
     const QString second = QStringLiteral("Block 2 von 3") + dot +
                            QStringLiteral("Bytes 9\u201316") + dot +
                            QStringLiteral("gleiche Gruppe 1: wie Block 1");
-    for (const Case& c :
-         {Case{form->Memo2, 82, third}, Case{form->Memo2, 119, third}, Case{form->Memo1, 16, third},
-          Case{form->Memo3, 9, second}, Case{form->Memo2, 40, second}})
+    for (const Case& c : {Case{form->Memo2, 82, thirdInHex}, Case{form->Memo2, 119, thirdInHex},
+                          Case{form->Memo1, 16, third}, Case{form->Memo3, 9, second},
+                          Case{form->Memo2, 40, second}})
         QCOMPARE(toolTipAt(c.In, c.Position), c.Text);
 
     // Below the text there is no character and no tooltip.
@@ -366,7 +372,9 @@ void BlockMarksTest::twelveSetsGetTwelveTints() {
             for (int j = i + 1; j < DistinctTints; ++j)
                 QVERIFY(ColourDistance(marks[i].Background, marks[j].Background) >=
                         DistinctDistance);
-        QCOMPARE(marks[DistinctTints].Background, marks[0].Background);
+        // The thirteenth set lies between the twelfth and the first: its
+        // tint repeats one neither of them has.
+        QCOMPARE(marks[DistinctTints].Background, marks[1].Background);
         QCOMPARE(marks[0].Background, Marks(form->Memo2)[0].Background);
     }
     // Where a tint repeats, the number tells the sets apart.
@@ -392,10 +400,18 @@ void BlockMarksTest::everyOtherBlockIsShaded() {
     form = ShownMainForm();
     pass(QStringLiteral("ABCDEFGHabcdefghXYZ"));
     const QColor base = form->Memo1->palette().color(QPalette::Base);
-    QCOMPARE(AllMarks(form->Memo1), (QList<Mark>{{8, 16, colours.Shaded(base), false}}));
+    // The third, unshaded, has a mark all the same: the line before it.
+    QCOMPARE(AllMarks(form->Memo1),
+             (QList<Mark>{{8, 16, colours.Shaded(base), false}, {16, 19, QColor(), false}}));
     const QColor button = form->palette().color(QPalette::Button);
-    QCOMPARE(AllMarks(form->Memo3), (QList<Mark>{{8, 16, colours.Shaded(button), false}}));
-    QCOMPARE(AllMarks(form->Memo2), (QList<Mark>{{40, 80, colours.Shaded(button), false}}));
+    QCOMPARE(AllMarks(form->Memo3),
+             (QList<Mark>{{8, 16, colours.Shaded(button), false}, {16, 19, QColor(), false}}));
+    QCOMPARE(AllMarks(form->Memo2),
+             (QList<Mark>{{40, 80, colours.Shaded(button), false}, {80, 120, QColor(), false}}));
+    // Every block but the first begins with a line in the boundary's colour.
+    for (Memo* memo : memos())
+        for (const Decoration& d : memo->Decorations())
+            QCOMPARE(BoundaryOf(d.Format), d.Characters.First > 0 ? colours.Boundary() : QColor());
     // The text and what is copied stay as they are.
     QCOMPARE(form->Memo3->toPlainText(), QStringLiteral("ABCDEFGHabcdefghXYZ"));
 }
@@ -418,12 +434,29 @@ void BlockMarksTest::thePlainMemosDrawTheirMarksAsExtraSelectionsWould() {
     text[310] = u'x';
     pass(text);
     moveTo(form->Memo3, 20);
+    const QColor boundary = SchemeColours(form.get()).Boundary();
     for (PlainMemo* memo : {form->Memo1, form->Memo3}) {
         memo->setCursorWidth(0);
-        const QList<Decoration> decorations = memo->Decorations();
+        // The lines between blocks, which Qt does not draw, are the memo's
+        // own: over what Qt draws, they change only pixels to their colour,
+        // and not at the start of a line.
+        const QImage lined = memo->viewport()->grab().toImage();
+        QList<Decoration> decorations;
+        for (const Decoration& d : memo->Decorations())
+            decorations.append({d.Characters, WithoutBoundary(d.Format)});
+        memo->SetDecorations(decorations);
         QVERIFY(!memo->extraSelections().isEmpty());
         QVERIFY(memo->extraSelections().size() < decorations.size());
         const QImage drawn = memo->viewport()->grab().toImage();
+        int lines = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (lined.pixel(x, y) != drawn.pixel(x, y)) {
+                    QCOMPARE(lined.pixel(x, y), boundary.rgb());
+                    QVERIFY(x > HexView::Margin);
+                    ++lines;
+                }
+        QVERIFY(lines > 0);
         QList<QTextEdit::ExtraSelection> selections;
         for (const Decoration& d : decorations) {
             QTextEdit::ExtraSelection selection{QTextCursor(memo->document()), d.Format};

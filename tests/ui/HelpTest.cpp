@@ -10,10 +10,15 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolTip>
+#include <QUrl>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 // What the window explains: the help window, the tooltips, the notes.
 class HelpTest : public QObject {
@@ -100,10 +105,63 @@ void HelpTest::theLegendDrawsTheColoursInForce() {
     const QColor face = form->palette().color(QPalette::Button);
     const MarkColours colours(face,
                               HexTextColour(face, form->palette().color(QPalette::ButtonText)));
-    const QString html = help()->Browser->toHtml();
-    for (const QColor& c : {colours.Tint(0), colours.Shaded(colours.Tint(0)), colours.Light(),
-                            colours.Shaded(face), colours.Faded(face)})
-        QVERIFY2(html.contains(c.name(), Qt::CaseInsensitive), qPrintable(c.name()));
+    // The samples, images in the text, by their names.
+    QTextDocument* document = help()->Browser->document();
+    std::map<QString, QImage> samples;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (const QTextCharFormat format = it.fragment().charFormat(); format.isImageFormat()) {
+                const QString name = format.toImageFormat().name();
+                samples[name.section(u'/', -1)] =
+                    document->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+            }
+    const auto shows = [](const QImage& image, const QColor& colour) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == colour.rgb())
+                    return true;
+        return false;
+    };
+    // A line between blocks: a column of the boundary's colour, top to bottom.
+    const auto divided = [&colours](const QImage& image) {
+        for (int x = 0; x < image.width(); ++x) {
+            int y = 0;
+            while (y < image.height() && image.pixel(x, y) == colours.Boundary().rgb())
+                ++y;
+            if (y == image.height())
+                return true;
+        }
+        return false;
+    };
+    // The faces each sample shows and must not, and whether it shows two
+    // blocks with the line between them.
+    struct Case {
+        const char* Sample;
+        std::vector<QColor> Shows, ShowsNot;
+        bool Two;
+    };
+    for (const Case& c : {
+             Case{"EQUAL", {colours.Tint(0), colours.Shaded(colours.Tint(0))}, {}, true},
+             // Another set in another tint, not the first set's.
+             Case{"OTHER",
+                  {colours.Tint(1), colours.Shaded(colours.Tint(2))},
+                  {colours.Tint(0)},
+                  true},
+             Case{"BOUNDARY", {face, colours.Shaded(face)}, {colours.Tint(0)}, true},
+             Case{"LIT", {colours.Light()}, {colours.Tint(0)}, false},
+             Case{"CHANGED", {face}, {colours.Light()}, false},
+             Case{"CHANGED_TEXT", {}, {colours.Light()}, false},
+             Case{"STALE", {face}, {colours.Light()}, false},
+         }) {
+        QVERIFY2(samples.count(QLatin1String(c.Sample)), c.Sample);
+        const QImage& image = samples[QLatin1String(c.Sample)];
+        QVERIFY2(!image.isNull(), c.Sample);
+        for (const QColor& colour : c.Shows)
+            QVERIFY2(shows(image, colour), qPrintable(c.Sample + (u' ' + colour.name())));
+        for (const QColor& colour : c.ShowsNot)
+            QVERIFY2(!shows(image, colour), qPrintable(c.Sample + (u' ' + colour.name())));
+        QVERIFY2(divided(image) == c.Two, c.Sample);
+    }
 }
 
 void HelpTest::tooltipsExplainTheButtonsAndTheNotice() {
@@ -173,15 +231,18 @@ void HelpTest::theHelpIsANamedDocumentReadInWords() {
     QVERIFY(text);
     // The text as the reader reads it: the plain text, without the markers
     // with which the document frames its legend's table and cells.
+    // The legend's samples are images, read as blanks beside their words.
     const QString read = text->text(0, text->characterCount());
-    QCOMPARE(read, browser->toPlainText());
-    for (const char16_t marker : {u'\uFDD0', u'\uFDD1', u'\u2029'})
+    QCOMPARE(read, browser->toPlainText().replace(QChar::ObjectReplacementCharacter, u' '));
+    QVERIFY(browser->toPlainText().contains(QChar::ObjectReplacementCharacter));
+    for (const char16_t marker : {u'\uFDD0', u'\uFDD1', u'\u2029', u'\uFFFC'})
         QVERIFY(!read.contains(QChar(marker)));
     // Every sample of the legend also said in words.
-    for (const char* says : {"zwei gleiche Bl\u00F6cke in der Farbe ihrer Gruppe",
-                             "zwei verschiedene Bl\u00F6cke, jeder in der Farbe seiner Gruppe",
-                             "zwei Bl\u00F6cke ohne T\u00F6nung", "Bernsteingelb",
-                             "unterstrichen und in fetter", "in grauer Schrift"})
+    for (const char* says :
+         {"zwei gleiche Bl\u00F6cke in der Farbe ihrer Gruppe",
+          "zwei verschiedene Bl\u00F6cke, jeder in der Farbe seiner Gruppe",
+          "zwei Bl\u00F6cke ohne T\u00F6nung", "Bernsteingelb", "unterstrichen und in fetter",
+          "nur unterstrichen", "in grauer Schrift"})
         QVERIFY2(read.contains(QString::fromUtf8(says)), says);
 
     // A new legend is heard as the old text gone and the new one come, in

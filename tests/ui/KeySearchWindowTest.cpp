@@ -12,8 +12,8 @@
 namespace {
 
 // The gaps of a burst: 64 presses within three seconds, crossing into the
-// next second at press 17 and press 49. Its key is at place 1337 of the
-// order, found after 1338 keys.
+// next second at press 17 and press 49. Its key is at place 1209 of the
+// order, found after 1210 keys.
 std::vector<std::uint32_t> Burst() {
     std::vector<std::uint32_t> gaps(64, 0);
     gaps[16] = 1;
@@ -150,15 +150,17 @@ void KeySearchWindowTest::findsAKeyTypedInABurstAndSaysWhatItIsWorth() {
     QTest::mouseClick(search->Button1, Qt::LeftButton);
     QTRY_VERIFY(!search->Searching());
     const QString result = search->Label10->text();
-    QVERIFY2(result.startsWith(QStringLiteral("Gefunden nach 1.338 Schl\u00FCsseln in ")),
+    QVERIFY2(result.startsWith(QStringLiteral("Gefunden nach 1.210 Schl\u00FCsseln in ")),
              qPrintable(result));
+    // A screen reader reads the label's name, "Ergebnis", and its description.
+    QCOMPARE(search->Label10->accessibleDescription(), result);
     // The key in its eight words.
     QString words;
     for (int w = 0; w < 8; ++w)
         words += QStringLiteral("%1 ").arg(form->Key.EncryptKey[w], 4, 16, QLatin1Char('0'));
     QVERIFY2(result.contains(QStringLiteral("Der Schl\u00FCssel: ") + words.trimmed()),
              qPrintable(result));
-    // log2(1338) = 10.4
+    // log2(1210) = 10.2
     QVERIFY(result.contains(QStringLiteral("etwa 10 Bit statt 128")));
     QVERIFY(result.contains(QStringLiteral(" Jahre (")));
     QVERIFY(search->Label5->text() != QStringLiteral("0"));
@@ -173,7 +175,7 @@ void KeySearchWindowTest::findsAKeyTypedInABurstAndSaysWhatItIsWorth() {
     QVERIFY(search->Searching());
     QTest::mouseClick(search->Button2, Qt::LeftButton);
     QVERIFY(!search->Searching());
-    QVERIFY(search->Label10->text().startsWith(QStringLiteral("Gefunden nach 1.338 ")));
+    QVERIFY(search->Label10->text().startsWith(QStringLiteral("Gefunden nach 1.210 ")));
     QVERIFY(search->Label10->text().contains(QStringLiteral("wurde nicht mehr gemessen")));
 }
 
@@ -185,13 +187,14 @@ void KeySearchWindowTest::aKeyLateInTheOrderIsNotFoundAndTheShareIsSaid() {
     search->SetKeyLimit(50'000);
     QTest::mouseClick(search->Button1, Qt::LeftButton);
     QTRY_VERIFY(!search->Searching());
-    // 18337 keys of at most two pairs, then 2.8 % of the 1124928 of three.
+    // 47905 keys whose pairs add up to at most 3, then 0.3 % of the 766416
+    // of sum 4.
     const QString result = search->Label10->text();
     QVERIFY2(result.startsWith(QStringLiteral("Nicht gefunden nach 50.000 Schl\u00FCsseln")),
              qPrintable(result));
     QVERIFY2(result.contains(QStringLiteral(
-                 "alle Schl\u00FCssel mit h\u00F6chstens 2 Bitpaaren ungleich null und 3 % "
-                 "derer mit 3")),
+                 "alle Schl\u00FCssel, deren Bitpaare zusammen h\u00F6chstens 3 ergeben, und "
+                 "0,3 % derer mit der Summe 4")),
              qPrintable(result));
     QVERIFY(result.contains(QStringLiteral("Anteil von 1,47 \u00B7 10\u207B\u00B3\u2074")));
     QCOMPARE(search->Label5->text(), QStringLiteral("50.000"));
@@ -260,14 +263,14 @@ void KeySearchWindowTest::aNewKeyDuringASearchStopsItUntilTheNextPass() {
     QVERIFY(search->Button1->isEnabled());
     QTest::mouseClick(search->Button1, Qt::LeftButton);
     QTRY_VERIFY(!search->Searching());
-    QVERIFY(search->Label10->text().startsWith(QStringLiteral("Gefunden nach 1.338 ")));
+    QVERIFY(search->Label10->text().startsWith(QStringLiteral("Gefunden nach 1.210 ")));
     FakeClock::UseGaps(7000, {});
     WhenModal([](QWidget* modal) { modal->close(); });
     form->Button2Click(form->Button2);
     QVERIFY(search->Label10->isEnabled());
     GenerateKey(std::vector<std::uint32_t>(64, 2));
     QVERIFY(search->Label10->text().startsWith(QStringLiteral("Veraltet: ")));
-    QVERIFY(search->Label10->text().contains(QStringLiteral("Gefunden nach 1.338 ")));
+    QVERIFY(search->Label10->text().contains(QStringLiteral("Gefunden nach 1.210 ")));
 }
 
 QTEST_MAIN(KeySearchWindowTest)

@@ -398,6 +398,13 @@ void MainWindowTest::longTextsLookAndCopyAsWithSetPlainText() {
     const QByteArray cipher = pass.CipherBytes();
     const QString decipheredText = pass.Deciphered();
 
+    // The hex memo's rows hold whole blocks, Qt's rows whatever fits: they
+    // agree at the width where the next block has just come to fit.
+    for (const qsizetype groups = form->Memo2->GroupsPerRow();
+         form->Memo2->GroupsPerRow() == groups && form->width() < 2000;)
+        form->resize(form->width() + 1, form->height());
+    QCOMPARE(form->Memo2->GroupsPerRow() % BlockBytes, 0);
+
     form->Memo1->setPlainText(text);
     form->Memo2->SetBytes(cipher);
     SetMemoText(form->Memo3, MemoText(decipheredText));

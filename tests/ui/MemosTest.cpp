@@ -77,6 +77,7 @@ private slots:
     void aRowIsDrawnInRunsOfOneFormat();
     void everyPropertyOfADecorationIsDrawn_data();
     void everyPropertyOfADecorationIsDrawn();
+    void theLegendDrawsALineAsTheMemosDo();
     void plainMemoWrapsAsQtDoes_data();
     void plainMemoWrapsAsQtDoes();
     void glyphsAreKeptForLongParagraphsWithinABound();
@@ -229,6 +230,7 @@ void MemosTest::everyPropertyOfADecorationIsDrawn_data() {
     row("strike-out", [](QTextCharFormat& f) { f.setFontStrikeOut(true); });
     row("bold", [](QTextCharFormat& f) { f.setFontWeight(QFont::Bold); });
     row("italic", [](QTextCharFormat& f) { f.setFontItalic(true); });
+    row("boundary", [](QTextCharFormat& f) { SetBoundary(f, Qt::red); });
 }
 
 // Whatever a mark sets, each memo draws it, and nothing of it stays once the
@@ -248,6 +250,52 @@ void MemosTest::everyPropertyOfADecorationIsDrawn() {
         memo->SetDecorations({});
         QCOMPARE(viewport->grab().toImage(), bare);
     }
+}
+
+void MemosTest::theLegendDrawsALineAsTheMemosDo() {
+    // Two blocks a row, equal: the second shaded, the line between them.
+    form->resize(1000, 800);
+    form->Memo1->setPlainText(QStringLiteral("ABCDEFGHABCDEFGHabcdefgh"));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    form->Button1->setFocus();
+    HexView* hex = form->Memo2;
+    QVERIFY(hex->GroupsPerRow() >= 2 * BlockBytes);
+    const qsizetype row = std::min(hex->GroupsPerRow() * HexGroupChars, hex->Length());
+    QList<Decoration> marks;
+    for (const Decoration& d : hex->Decorations())
+        if (d.Characters.First < row)
+            marks.append({{d.Characters.First, std::min(d.Characters.End, row)}, d.Format});
+    QVERIFY(std::any_of(marks.cbegin(), marks.cend(), [](const Decoration& d) {
+        return d.Characters.First > 0 && BoundaryOf(d.Format).isValid();
+    }));
+    const QImage drawn =
+        HexView::DrawnRow(hex->font(), hex->palette().color(QPalette::Base),
+                          hex->palette().color(QPalette::Text), hex->Text({0, row}), marks, 1)
+            .convertToFormat(QImage::Format_RGB32);
+    const QImage shown = hex->viewport()
+                             ->grab()
+                             .toImage()
+                             .copy(QRect(QPoint(HexView::Margin, HexView::Margin), drawn.size()))
+                             .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, drawn);
+
+    // A text memo's line, underlined as a changed block is.
+    PlainMemo* memo = form->Memo3;
+    memo->setPlainText(QStringLiteral("Guten Ta und mehr"));
+    QTextCharFormat underlined;
+    underlined.setFontUnderline(true);
+    memo->SetDecorations({{{0, 8}, underlined}});
+    const QImage line = PlainMemo::DrawnLine(memo->font(), memo->palette().color(QPalette::Base),
+                                             memo->palette().color(QPalette::Text),
+                                             QStringLiteral("Guten Ta"), underlined, 1)
+                            .convertToFormat(QImage::Format_RGB32);
+    const QImage memoLine =
+        memo->viewport()
+            ->grab()
+            .toImage()
+            .copy(QRect(memo->cursorRect(QTextCursor(memo->document())).topLeft(), line.size()))
+            .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(memoLine, line);
 }
 
 void MemosTest::plainMemoWrapsAsQtDoes_data() {
