@@ -53,6 +53,7 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/kolvane_bench
 	$(BENCH_BUILD)/bench/kolvane_search_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	$(BENCH_BUILD)/bench/kolvane_trial_bench
 	$(BENCH_BUILD)/bench/kolvane_peer_bench
 	$(BENCH_BUILD)/bench/kolvane_pass_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	$(BENCH_BUILD)/bench/kolvane_marks_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

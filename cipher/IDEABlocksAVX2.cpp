@@ -1,6 +1,7 @@
 // Compiled with -mavx2: 16 blocks in the sixteen 16-bit lanes of a YMM register.
 
 #include "IDEABlocksWide.h"
+#include "KeyTrialWide.h"
 
 #include <immintrin.h>
 
@@ -61,3 +62,33 @@ std::size_t CipherBlocksAVX2(const std::uint8_t* in, std::uint8_t* out, std::siz
     return CipherBlocksPath<AVX2, 8, SubkeysInFrame>(in, out, blocks, subkeys);
 }
 } // namespace IDEABlocks
+
+// The key trial's operations beyond the rounds' (KeyTrialWide.h).
+namespace {
+struct AVX2Trial : AVX2 {
+    static Vec Window(Vec high, Vec low, int r) {
+        return _mm256_xor_si256(_mm256_sll_epi16(high, _mm_cvtsi32_si128(r)),
+                                _mm256_srl_epi16(low, _mm_cvtsi32_si128(16 - r)));
+    }
+
+    // Lane j of the low half holds key 2 j, of the high half key 2 j + 1:
+    // interleaved, the halves give the keys in order.
+    static std::uint32_t ZeroLanes(Vec a, Vec b, Vec c, Vec d) {
+        const Vec any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+        const Vec zero = _mm256_cmpeq_epi16(any, _mm256_setzero_si256());
+        const __m128i low = _mm256_castsi256_si128(zero);
+        const __m128i high = _mm256_extracti128_si256(zero, 1);
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_packs_epi16(_mm_unpacklo_epi16(low, high), _mm_unpackhi_epi16(low, high))));
+    }
+};
+} // namespace
+
+// The function of the key trial's row in KeyTrial.cpp: two groups of
+// sixteen keys at a time, which spill less than four and are as fast.
+namespace KeyTrial {
+std::uint64_t MatchingKeysAVX2(const std::uint8_t (*userKeys)[16], std::size_t count,
+                               const std::uint8_t* plain, const std::uint8_t* cipher) {
+    return MatchingKeysWide<AVX2Trial, 2>(userKeys, count, plain, cipher);
+}
+} // namespace KeyTrial

@@ -2,6 +2,7 @@
 // register.
 
 #include "IDEABlocksWide.h"
+#include "KeyTrialWide.h"
 
 // GCC 12's own unpack intrinsics read a deliberately undefined register and
 // warn about it wherever they are inlined (as maybe or as surely
@@ -69,6 +70,35 @@ std::size_t CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out, std::s
     return CipherBlocksPath<AVX512, 6, SubkeysFromTable>(in, out, blocks, subkeys);
 }
 } // namespace IDEABlocks
+
+// The key trial's operations beyond the rounds' (KeyTrialWide.h).
+namespace {
+struct AVX512Trial : AVX512 {
+    static Vec Window(Vec high, Vec low, int r) {
+        return _mm512_xor_si512(_mm512_sll_epi16(high, _mm_cvtsi32_si128(r)),
+                                _mm512_srl_epi16(low, _mm_cvtsi32_si128(16 - r)));
+    }
+
+    // Lane 8 h + j holds key 4 j + h: lane k of the permuted words is key k.
+    static std::uint32_t ZeroLanes(Vec a, Vec b, Vec c, Vec d) {
+        const Vec v = _mm512_or_si512(_mm512_or_si512(a, b), _mm512_or_si512(c, d));
+        alignas(64) static constexpr std::uint16_t KeyOrder[32] = {
+            0, 8,  16, 24, 1, 9,  17, 25, 2, 10, 18, 26, 3, 11, 19, 27,
+            4, 12, 20, 28, 5, 13, 21, 29, 6, 14, 22, 30, 7, 15, 23, 31};
+        const Vec inOrder = _mm512_permutexvar_epi16(_mm512_load_si512(KeyOrder), v);
+        return ~static_cast<std::uint32_t>(_mm512_test_epi16_mask(inOrder, inOrder));
+    }
+};
+} // namespace
+
+// The function of the key trial's row in KeyTrial.cpp: two groups of
+// thirty-two keys.
+namespace KeyTrial {
+std::uint64_t MatchingKeysAVX512(const std::uint8_t (*userKeys)[16], std::size_t count,
+                                 const std::uint8_t* plain, const std::uint8_t* cipher) {
+    return MatchingKeysWide<AVX512Trial, 2>(userKeys, count, plain, cipher);
+}
+} // namespace KeyTrial
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

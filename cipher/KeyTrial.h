@@ -23,7 +23,8 @@ constexpr std::size_t MaxKeys = 64;
 
 // Enciphers the 8 bytes at plain under each of the count user keys (count at
 // most MaxKeys; UserKey's layout) and returns a word whose bit i is set where
-// key i gives the 8 bytes at cipher.
+// key i gives the 8 bytes at cipher. The vector ways take exactly MaxKeys,
+// into which MatchingKeys fills a short batch.
 using TrialFunction = std::uint64_t (*)(const std::uint8_t (*userKeys)[16], std::size_t count,
                                         const std::uint8_t* plain, const std::uint8_t* cipher);
 
@@ -45,6 +46,10 @@ bool Supported(const PathRow& path);
 // Through the widest supported way, the stack below cleared afterwards.
 std::uint64_t MatchingKeys(const std::uint8_t (*userKeys)[16], std::size_t count,
                            const std::uint8_t* plain, const std::uint8_t* cipher);
+// The same through a supported way of Paths(), for tests and benchmarks.
+std::uint64_t MatchingKeys(const PathRow& path, const std::uint8_t (*userKeys)[16],
+                           std::size_t count, const std::uint8_t* plain,
+                           const std::uint8_t* cipher);
 
 // The 52 encryption subkeys of one user key, the EncryptKey that
 // IDEAKey::ExpandKey makes, without the decryption subkeys.

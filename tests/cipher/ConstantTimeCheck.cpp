@@ -193,6 +193,18 @@ bool CheckKeyGeneration(std::mt19937& rng) {
     return true;
 }
 
+// Under valgrind the program's own query says no to AVX-512BW whatever the
+// processor, as valgrind hides it; the kernel's list of flags does not.
+bool ProcessorItselfHasAVX512BW() {
+    if (!RUNNING_ON_VALGRIND)
+        return ProcessorHas(InstructionSet::AVX512BW);
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);)
+        if (line.rfind("flags", 0) == 0)
+            return (line + ' ').find(" avx512bw ") != std::string::npos;
+    return false;
+}
+
 // A search's trial of many user keys on a known block, all secret: which key
 // matches comes out only in the result.
 bool CheckKeyTrial(std::mt19937& rng) {
@@ -211,18 +223,30 @@ bool CheckKeyTrial(std::mt19937& rng) {
     bool ok = true;
     for (const KeyTrial::PathRow& path : KeyTrial::Paths()) {
         if (!KeyTrial::Supported(path)) {
-            std::printf("key trial %s: not available here\n", path.Name);
+            if (path.Needs == InstructionSet::AVX512BW && RUNNING_ON_VALGRIND &&
+                ProcessorItselfHasAVX512BW())
+                std::printf("key trial %s: not checked: valgrind cannot run AVX-512 code; its "
+                            "source is the AVX2 row's, and AVX512BranchesMatchAVX2 compares "
+                            "their jumps\n",
+                            path.Name);
+            else
+                std::printf("key trial %s: not available here\n", path.Name);
             continue;
         }
-        MarkSecret(keys, sizeof keys);
-        MarkSecret(plain, sizeof plain);
-        MarkSecret(cipher, sizeof cipher);
-        std::uint64_t found = path.Function(keys, KeyTrial::MaxKeys, plain, cipher);
-        MarkPublic(&found, sizeof found);
-        MarkPublic(keys, sizeof keys);
-        MarkPublic(plain, sizeof plain);
-        MarkPublic(cipher, sizeof cipher);
-        if (found != std::uint64_t{1} << 9) {
+        // A full batch and a short one, which the dispatch fills up.
+        bool same = true;
+        for (const std::size_t count : {KeyTrial::MaxKeys, std::size_t{13}}) {
+            MarkSecret(keys, sizeof keys);
+            MarkSecret(plain, sizeof plain);
+            MarkSecret(cipher, sizeof cipher);
+            std::uint64_t found = KeyTrial::MatchingKeys(path, keys, count, plain, cipher);
+            MarkPublic(&found, sizeof found);
+            MarkPublic(keys, sizeof keys);
+            MarkPublic(plain, sizeof plain);
+            MarkPublic(cipher, sizeof cipher);
+            same = same && found == std::uint64_t{1} << 9;
+        }
+        if (!same) {
             std::printf("key trial %s differs\n", path.Name);
             ok = false;
         } else {
@@ -230,18 +254,6 @@ bool CheckKeyTrial(std::mt19937& rng) {
         }
     }
     return ok;
-}
-
-// Under valgrind the program's own query says no to AVX-512BW whatever the
-// processor, as valgrind hides it; the kernel's list of flags does not.
-bool ProcessorItselfHasAVX512BW() {
-    if (!RUNNING_ON_VALGRIND)
-        return ProcessorHas(InstructionSet::AVX512BW);
-    std::ifstream cpuinfo("/proc/cpuinfo");
-    for (std::string line; std::getline(cpuinfo, line);)
-        if (line.rfind("flags", 0) == 0)
-            return (line + ' ').find(" avx512bw ") != std::string::npos;
-    return false;
 }
 
 } // namespace

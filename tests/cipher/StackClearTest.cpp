@@ -14,6 +14,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -336,6 +337,14 @@ NoBlocks(const std::uint8_t*, std::uint8_t*, std::size_t, const std::uint16_t*) 
     return 0;
 }
 
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+std::uint64_t
+NoKeys(const std::uint8_t (*)[16], std::size_t, const std::uint8_t*, const std::uint8_t*) {
+    return 0;
+}
+
 std::string CaseLabel(const ::testing::TestParamInfo<Case>& info) {
     return PathLabel({std::get<0>(info.param), info.index}) + "_" + NameOf(std::get<1>(info.param));
 }
@@ -431,6 +440,33 @@ TEST(StackDepth, EveryPathClearsTheDepthItsFramesReach) {
     }
 }
 
+TEST(StackDepth, EveryKeyTrialRowClearsTheDepthItsFramesReach) {
+    // As for the paths, over a trial that does nothing. The portable row's
+    // CipherBlock clears its own frames.
+    if (AddressSanitized)
+        GTEST_SKIP() << "under AddressSanitizer the depths do not compare; there the vector rows "
+                        "clear the most WipeStack clears";
+    std::uint8_t keys[KeyTrial::MaxKeys][16] = {};
+    const std::uint8_t block[8] = {};
+    const auto depth = [&](KeyTrial::TrialFunction function, std::size_t count) {
+        return DepthOf([&] { function(keys, count, block, block); });
+    };
+    const std::size_t base = depth(NoKeys, 0);
+    for (const KeyTrial::PathRow& path : KeyTrial::Paths()) {
+        if (!KeyTrial::Supported(path)) {
+            std::printf("key trial %s: not available here\n", path.Name);
+            continue;
+        }
+        if (!path.Needs)
+            continue;
+        const std::size_t needs = depth(path.Function, KeyTrial::MaxKeys) - base;
+        std::printf("key trial %s: frames reach %zu bytes, the row clears %zu\n", path.Name, needs,
+                    path.StackBytes);
+        EXPECT_GE(path.StackBytes, needs) << path.Name;
+        EXPECT_LE(path.StackBytes, 2 * needs) << path.Name;
+    }
+}
+
 TEST(StackClearingCheck, FindsSubkeysLeftInTheStack) {
     // The check itself: a copy of the table and one broadcast subkey put in
     // the stack by the call are found.
@@ -454,43 +490,77 @@ TEST(StackClearingCheck, FindsSubkeysLeftInTheStack) {
 
 TEST(StackClearingKeyTrial, NoKeyTriedStaysInTheStackAfterTheCall) {
     // The user keys and the subkeys of every lane, in every form the
-    // cipher's paths keep them.
+    // cipher's paths keep them. The vector rows hold word m of a key in a
+    // lane beside the other keys' words m: with one key in every lane that is
+    // the form of a broadcast subkey. Then keys that all differ, and a short
+    // batch, which the dispatch copies; as the call leaves the stack, and
+    // after a signal and a lazy binding, which store the registers there.
     std::mt19937 rng(31);
-    std::uint8_t keys[KeyTrial::MaxKeys][16];
-    std::vector<std::uint64_t> patterns;
-    for (auto& userKey : keys) {
-        IDEAKey key;
-        for (auto& b : key.UserKey)
+    const auto randomKey = [&] {
+        std::array<std::uint8_t, 16> key;
+        for (auto& b : key)
             b = static_cast<std::uint8_t>(rng());
-        std::memcpy(userKey, key.UserKey, 16);
+        return key;
+    };
+    const auto sameKey = randomKey();
+    std::uint8_t same[KeyTrial::MaxKeys][16];
+    std::uint8_t differ[KeyTrial::MaxKeys][16];
+    std::vector<std::uint64_t> patterns;
+    for (std::size_t i = 0; i < KeyTrial::MaxKeys; ++i) {
+        std::memcpy(same[i], sameKey.data(), 16);
+        std::memcpy(differ[i], randomKey().data(), 16);
+    }
+    for (const std::uint8_t* userKey : {same[0], differ[0], differ[1], differ[2]}) {
+        IDEAKey key;
+        std::memcpy(key.UserKey, userKey, 16);
         key.ExpandKey();
         const auto ofKey = SubkeyPatterns(key.EncryptSubkeys());
         patterns.insert(patterns.end(), ofKey.begin(), ofKey.end());
+    }
+    for (const auto& userKey : differ)
         for (int at = 0; at + 8 <= 16; ++at) {
             std::uint64_t run;
             std::memcpy(&run, userKey + at, 8);
             patterns.push_back(run);
         }
-    }
     std::sort(patterns.begin(), patterns.end());
     const std::uint8_t plain[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     const std::uint8_t cipher[8] = {};
+    struct Batch {
+        const char* name;
+        const std::uint8_t (*keys)[16];
+        std::size_t count;
+    };
+    const Batch batches[] = {{"one key in every lane", same, KeyTrial::MaxKeys},
+                             {"keys that differ", differ, KeyTrial::MaxKeys},
+                             {"a short batch", differ, KeyTrial::MaxKeys - 3}};
     for (const KeyTrial::PathRow& path : KeyTrial::Paths()) {
         if (!KeyTrial::Supported(path))
             continue;
-        const UsedStack stack = RunOnOwnStack([&] {
-            volatile std::uint64_t found =
-                KeyTrial::MatchingKeys(keys, KeyTrial::MaxKeys, plain, cipher);
-            (void)found;
-        });
-        ASSERT_FALSE(stack.bytes.empty());
-        const auto found = Leftovers(stack, patterns);
-        EXPECT_TRUE(found.empty())
-            << "MatchingKeys left " << found.size() << " words of keys in its stack, the deepest "
-            << (found.empty() ? 0 : stack.bytes.size() - found.front())
-            << " bytes below the caller";
+        for (const Then then : {Then::Nothing, Then::Signal, Then::LazyBinding}) {
+            if (then == Then::LazyBinding && std::getenv("LD_BIND_NOW") != nullptr)
+                continue;
+            for (const Batch& batch : batches) {
+                const UsedStack stack = RunOnOwnStack(
+                    [&] {
+                        volatile std::uint64_t found =
+                            KeyTrial::MatchingKeys(path, batch.keys, batch.count, plain, cipher);
+                        (void)found;
+                    },
+                    then);
+                ASSERT_FALSE(stack.bytes.empty());
+                const auto found = Leftovers(stack, patterns);
+                EXPECT_TRUE(found.empty())
+                    << path.Name << ", " << batch.name << ", " << NameOf(then)
+                    << ": MatchingKeys left " << found.size()
+                    << " words of keys in its stack or its registers, the deepest "
+                    << (found.empty() ? 0 : stack.bytes.size() - found.front())
+                    << " bytes below the caller";
+            }
+        }
     }
 }
+
 #if defined(__x86_64__)
 TEST(StackClearingCheck, FindsSubkeysLeftInARegister) {
     // A broadcast subkey that the call leaves in a vector register reaches
