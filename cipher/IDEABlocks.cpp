@@ -28,12 +28,6 @@ std::size_t CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out, std::s
 
 namespace {
 
-// A vector path's depth as the stack test finds it in a plain build; under
-// AddressSanitizer the most WipeStack clears (Wipe.h).
-constexpr std::size_t Depth(std::size_t plainBuild) {
-    return AddressSanitized ? WipeStackMost : plainBuild;
-}
-
 // Widest first, so that a path leaves fewer blocks than its width to the
 // narrower ones after it; the portable path last, which does them all. The
 // depths are what the stack test finds the paths' frames reach in a build
@@ -41,11 +35,11 @@ constexpr std::size_t Depth(std::size_t plainBuild) {
 // spare; it fails when a row is short of that or clears more than twice it.
 constexpr PathRow Table[] = {
 #if defined(KOLVANE_X86_SIMD)
-    {"AVX-512BW", InstructionSet::AVX512BW, IDEABlocks::CipherBlocksAVX512, Depth(2304)},
-    {"AVX2", InstructionSet::AVX2, IDEABlocks::CipherBlocksAVX2, Depth(4096)},
-    {"SSE2", InstructionSet::SSE2, IDEABlocks::CipherBlocksSSE2, Depth(1792)},
+    {"AVX-512BW", InstructionSet::AVX512BW, IDEABlocks::CipherBlocksAVX512, WipeDepth(2304)},
+    {"AVX2", InstructionSet::AVX2, IDEABlocks::CipherBlocksAVX2, WipeDepth(4096)},
+    {"SSE2", InstructionSet::SSE2, IDEABlocks::CipherBlocksSSE2, WipeDepth(1792)},
 #endif
-    {"portable", std::nullopt, IDEABlocks::CipherBlocksPortable, Depth(1280)},
+    {"portable", std::nullopt, IDEABlocks::CipherBlocksPortable, WipeDepth(1280)},
 };
 constexpr std::size_t PathCount = std::size(Table);
 static_assert(!Table[PathCount - 1].Needs, "the portable path must come last");

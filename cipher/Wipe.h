@@ -35,6 +35,13 @@ constexpr bool AddressSanitized = false;
 #endif
 constexpr std::size_t StackScale = AddressSanitized ? 2 : 1;
 
+// How deep a path's WipeStack clears, from what the stack test finds its
+// frames reach in a plain build; under AddressSanitizer, whose red zones
+// make them reach further, the most WipeStack clears.
+constexpr std::size_t WipeDepth(std::size_t plainBuild) {
+    return AddressSanitized ? WipeStackMost : plainBuild;
+}
+
 // Overwrites with zeros every vector register of this processor (on x86-64:
 // the XMM, YMM and ZMM registers it has, and the AVX-512 masks), which the
 // calling convention lets a call change. A register keeps what a function
