@@ -29,14 +29,6 @@
 #include <cstdint>
 #include <utility>
 
-#if defined(__GNUC__)
-#define KOLVANE_TRIAL_NOINLINE __attribute__((noinline))
-#define KOLVANE_TRIAL_INLINE inline __attribute__((always_inline))
-#else
-#define KOLVANE_TRIAL_NOINLINE
-#define KOLVANE_TRIAL_INLINE inline
-#endif
-
 namespace {
 
 // The subkeys of Count groups of keys, a key in every lane, from the words of
@@ -99,7 +91,7 @@ template <class Ops> void LoadKeys(const std::uint8_t (*keys)[16], Words<Ops> (&
 // Count groups of Lanes keys at keys through the rounds side by side: a bit
 // for each key, where it gives cipher from plain.
 template <class Ops, int Count>
-KOLVANE_TRIAL_INLINE std::uint64_t
+KOLVANE_ALWAYS_INLINE std::uint64_t
 TryGroups(const std::uint8_t (*keys)[16], const std::uint8_t* plain, const std::uint8_t* cipher) {
     constexpr std::size_t Lanes = Ops::Lanes;
     SubkeysOfLanes<Ops, Count> subkeys;
@@ -141,9 +133,9 @@ TryGroups(const std::uint8_t (*keys)[16], const std::uint8_t* plain, const std::
 // fills a short batch up), Count groups of Lanes keys side by side at a
 // time. Nothing is wiped here: the dispatch clears the frame after the call.
 template <class Ops, int Count>
-KOLVANE_TRIAL_NOINLINE std::uint64_t MatchingKeysWide(const std::uint8_t (*keys)[16], std::size_t,
-                                                      const std::uint8_t* plain,
-                                                      const std::uint8_t* cipher) {
+KOLVANE_NOINLINE std::uint64_t MatchingKeysWide(const std::uint8_t (*keys)[16], std::size_t,
+                                                const std::uint8_t* plain,
+                                                const std::uint8_t* cipher) {
     constexpr std::size_t Keys = Count * Ops::Lanes;
     static_assert(KeyTrial::MaxKeys % Keys == 0, "the groups take MaxKeys keys in whole passes");
     std::uint64_t found = 0;
@@ -156,6 +148,3 @@ KOLVANE_TRIAL_NOINLINE std::uint64_t MatchingKeysWide(const std::uint8_t (*keys)
 }
 
 } // namespace
-
-#undef KOLVANE_TRIAL_NOINLINE
-#undef KOLVANE_TRIAL_INLINE
