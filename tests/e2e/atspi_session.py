@@ -85,6 +85,15 @@ def window(title):
     return None
 
 
+def text_of(node):
+    """What a control's text interface holds; None where it has none."""
+    try:
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+    except Exception:
+        return None
+
+
 def showing(node):
     try:
         return node is not None and node.getState().contains(pyatspi.STATE_SHOWING)

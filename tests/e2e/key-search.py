@@ -10,23 +10,17 @@ import subprocess
 import sys
 import time
 
-from atspi_session import (descendants, expect, fault, faults, find, key, press, pump, wait_for,
-                           window)
+from atspi_session import (descendants, expect, fault, faults, find, key, press, pump, text_of,
+                           wait_for, window)
 
 MAIN = "Tambrel - Kolvane"
 SEARCH = "Schl\u00fcssel suchen"
 artifacts = sys.argv[1] if len(sys.argv) > 1 else "."
 
 
-def text_of(node):
-    """A control's text, or a label's description where its name is its caption."""
-    if node.getRoleName() == "label":
-        return node.description or ""
-    try:
-        text = node.queryText()
-        return text.getText(0, text.characterCount)
-    except Exception:
-        return ""
+def said(label):
+    """A label's words where its name is its caption: its description."""
+    return label.description or ""
 
 
 def activate(title):
@@ -85,9 +79,9 @@ def main():
         fault("the search window lacks a control: %r" % [go, cancel, result, spin])
         return
     press(go)
-    found = wait_for(20, lambda: "Gefunden" in text_of(result))
-    expect(found and "Bit statt 128" in text_of(result),
-           "the burst's key is not found, or not told in bits: %r" % text_of(result))
+    found = wait_for(20, lambda: "Gefunden" in said(result))
+    expect(found and "Bit statt 128" in said(result),
+           "the burst's key is not found, or not told in bits: %r" % said(result))
     screenshot("key-search-found")
 
     # Slowly: a press every quarter second or so, some 16 s of typing that
@@ -95,8 +89,8 @@ def main():
     # the result stale.
     generate_key(500)
     expect(wait_for(5, lambda: "Veraltet: Seither gilt ein neuer Schl\u00fcssel" in
-                    text_of(result)), "a new key leaves the result as it was: %r"
-           % text_of(result))
+                    said(result)), "a new key leaves the result as it was: %r"
+           % said(result))
     press(start)
     spin.queryValue().currentValue = 4
     pump(0.3)
@@ -122,23 +116,23 @@ def main():
            "the main window did not open its help during the search")
     key("Escape")
     screenshot("key-search-running")
-    not_found = wait_for(15, lambda: "Nicht gefunden" in text_of(result))
-    expect(not_found and "%" in text_of(result),
+    not_found = wait_for(15, lambda: "Nicht gefunden" in said(result))
+    expect(not_found and "%" in said(result),
            "the slow key's search does not end as not found with its share: %r"
-           % text_of(result))
+           % said(result))
     screenshot("key-search-not-found")
 
     # Abbrechen, and a new pass during a search.
     press(go)
     pump(0.5)
     press(cancel)
-    expect(wait_for(5, lambda: text_of(result).startswith("Abgebrochen")),
-           "Abbrechen does not stop the search: %r" % text_of(result))
+    expect(wait_for(5, lambda: said(result).startswith("Abgebrochen")),
+           "Abbrechen does not stop the search: %r" % said(result))
     press(go)
     pump(0.5)
     press(start)
-    expect(wait_for(5, lambda: "Veraltet: Seither gab es einen neuen Lauf" in text_of(result)),
-           "a new pass leaves a running search as it was: %r" % text_of(result))
+    expect(wait_for(5, lambda: "Veraltet: Seither gab es einen neuen Lauf" in said(result)),
+           "a new pass leaves a running search as it was: %r" % said(result))
 
 
 def labels_of(node):

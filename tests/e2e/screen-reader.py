@@ -10,7 +10,7 @@ import sys
 import pyatspi
 
 from atspi_session import (application, descendants, expect, fault, faults, find, key, press,
-                           pump, showing, type_text, wait_for, window)
+                           pump, showing, text_of, type_text, wait_for, window)
 
 heard = {"text": 0, "name": 0, "description": 0}
 
@@ -154,13 +154,6 @@ def main():
                         if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
                         for i in range(relation.getNTargets())]
             expect(name in captions, "picture %r is not labelled by its caption" % name)
-
-        def text_of(node):
-            try:
-                t = node.queryText()
-                return t.getText(0, t.characterCount)
-            except Exception:
-                return None
 
         cbc = images.get("IDEA im CBC-Modus")
         vector = next((c for c in descendants(cbc) if (c.name or "").startswith("IV: ")),
