@@ -31,18 +31,22 @@ struct AVX512 {
     static Vec Add(Vec a, Vec b) { return _mm512_add_epi16(a, b); }
     static Vec Xor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
 
-    // The three steps of IDEABlocksWide.h, without a comparison on the
-    // chain from a to the result: whether a or b is 0 is asked of them
-    // while the product is formed, and lo < hi comes as a number.
+    // The three steps of IDEABlocksWide.h in seven instructions, without a
+    // comparison on the chain from a to the result: only a is asked whether
+    // it is 0, while the product is formed, and lo < hi comes as a number.
+    // A subkey of 0 (65536) needs no question of its own: its lanes take hi
+    // from b' = 65535 and an addend capped at 0 (see there). What is made
+    // of b alone is the same for every group the round multiplies by it.
     static Vec MulMod65537(Vec a, Vec b) {
-        const Vec lo = _mm512_mullo_epi16(a, b);
-        const Vec hi = _mm512_mulhi_epu16(a, b);
         const Vec one = _mm512_set1_epi16(1);
-        const __mmask32 neitherZero =
-            _mm512_mask_test_epi16_mask(_mm512_test_epi16_mask(b, b), a, a);
-        const Vec loBelowHi = _mm512_min_epu16(_mm512_subs_epu16(hi, lo), one);
-        const Vec zeroProduct = _mm512_sub_epi16(_mm512_sub_epi16(one, b), a);
-        return _mm512_mask_add_epi16(zeroProduct, neitherZero, _mm512_sub_epi16(lo, hi), loBelowHi);
+        const Vec bForHi = _mm512_max_epu16(b, _mm512_sub_epi16(b, one));
+        const Vec addendCap = _mm512_min_epu16(b, one);
+        const Vec zeroA = _mm512_sub_epi16(one, b);
+        const Vec lo = _mm512_mullo_epi16(a, b);
+        const Vec hi = _mm512_mulhi_epu16(a, bForHi);
+        const __mmask32 aNonZero = _mm512_test_epi16_mask(a, a);
+        const Vec addend = _mm512_min_epu16(_mm512_subs_epu16(hi, lo), addendCap);
+        return _mm512_mask_add_epi16(zeroA, aNonZero, _mm512_sub_epi16(lo, hi), addend);
     }
 
     static Vec UnpackLo16(Vec a, Vec b) { return _mm512_unpacklo_epi16(a, b); }
@@ -74,6 +78,21 @@ std::size_t CipherBlocksAVX512(const std::uint8_t* in, std::uint8_t* out, std::s
 // The key trial's operations beyond the rounds' (KeyTrialWide.h).
 namespace {
 struct AVX512Trial : AVX512 {
+    // A trial's subkeys differ from lane to lane and serve one block each,
+    // so nothing made of b alone is shared: asking b too whether it is 0
+    // (and taking 1 - b - a there) is one instruction fewer than the block
+    // paths' way of folding it in.
+    static Vec MulMod65537(Vec a, Vec b) {
+        const Vec lo = _mm512_mullo_epi16(a, b);
+        const Vec hi = _mm512_mulhi_epu16(a, b);
+        const Vec one = _mm512_set1_epi16(1);
+        const __mmask32 neitherZero =
+            _mm512_mask_test_epi16_mask(_mm512_test_epi16_mask(b, b), a, a);
+        const Vec addend = _mm512_min_epu16(_mm512_subs_epu16(hi, lo), one);
+        const Vec zeroProduct = _mm512_sub_epi16(_mm512_sub_epi16(one, b), a);
+        return _mm512_mask_add_epi16(zeroProduct, neitherZero, _mm512_sub_epi16(lo, hi), addend);
+    }
+
     static Vec Window(Vec high, Vec low, int r) {
         return _mm512_xor_si512(_mm512_sll_epi16(high, _mm_cvtsi32_si128(r)),
                                 _mm512_srl_epi16(low, _mm_cvtsi32_si128(16 - r)));
