@@ -35,7 +35,7 @@ namespace {
 // spare; it fails when a row is short of that or clears more than twice it.
 constexpr PathRow Table[] = {
 #if defined(KOLVANE_X86_SIMD)
-    {"AVX-512BW", InstructionSet::AVX512BW, IDEABlocks::CipherBlocksAVX512, WipeDepth(2304)},
+    {"AVX-512BW", InstructionSet::AVX512BW, IDEABlocks::CipherBlocksAVX512, WipeDepth(2048)},
     {"AVX2", InstructionSet::AVX2, IDEABlocks::CipherBlocksAVX2, WipeDepth(4096)},
     {"SSE2", InstructionSet::SSE2, IDEABlocks::CipherBlocksSSE2, WipeDepth(1792)},
 #endif
