@@ -42,11 +42,16 @@ struct AVX512 {
         const Vec bForHi = _mm512_max_epu16(b, _mm512_sub_epi16(b, one));
         const Vec addendCap = _mm512_min_epu16(b, one);
         const Vec zeroA = _mm512_sub_epi16(one, b);
-        const Vec lo = _mm512_mullo_epi16(a, b);
-        const Vec hi = _mm512_mulhi_epu16(a, bForHi);
-        const __mmask32 aNonZero = _mm512_test_epi16_mask(a, a);
-        const Vec addend = _mm512_min_epu16(_mm512_subs_epu16(hi, lo), addendCap);
-        return _mm512_mask_add_epi16(zeroA, aNonZero, _mm512_sub_epi16(lo, hi), addend);
+        return Steps2And3(_mm512_mullo_epi16(a, b), _mm512_mulhi_epu16(a, bForHi), addendCap,
+                          _mm512_test_epi16_mask(a, a), zeroA);
+    }
+
+    // Steps 2 and 3 from the halves of the product: lo - hi plus the addend
+    // (min(hi - lo saturated at 0, cap)) in the lanes of the mask, instead
+    // elsewhere.
+    static Vec Steps2And3(Vec lo, Vec hi, Vec cap, __mmask32 mask, Vec instead) {
+        const Vec addend = _mm512_min_epu16(_mm512_subs_epu16(hi, lo), cap);
+        return _mm512_mask_add_epi16(instead, mask, _mm512_sub_epi16(lo, hi), addend);
     }
 
     static Vec UnpackLo16(Vec a, Vec b) { return _mm512_unpacklo_epi16(a, b); }
@@ -83,14 +88,12 @@ struct AVX512Trial : AVX512 {
     // (and taking 1 - b - a there) is one instruction fewer than the block
     // paths' way of folding it in.
     static Vec MulMod65537(Vec a, Vec b) {
-        const Vec lo = _mm512_mullo_epi16(a, b);
-        const Vec hi = _mm512_mulhi_epu16(a, b);
         const Vec one = _mm512_set1_epi16(1);
         const __mmask32 neitherZero =
             _mm512_mask_test_epi16_mask(_mm512_test_epi16_mask(b, b), a, a);
-        const Vec addend = _mm512_min_epu16(_mm512_subs_epu16(hi, lo), one);
         const Vec zeroProduct = _mm512_sub_epi16(_mm512_sub_epi16(one, b), a);
-        return _mm512_mask_add_epi16(zeroProduct, neitherZero, _mm512_sub_epi16(lo, hi), addend);
+        return Steps2And3(_mm512_mullo_epi16(a, b), _mm512_mulhi_epu16(a, b), one, neitherZero,
+                          zeroProduct);
     }
 
     static Vec Window(Vec high, Vec low, int r) {
